@@ -1,0 +1,5 @@
+#include "platform/anim/animation_system.h"
+
+namespace eng {
+void AnimationStep(Scene&, float) {}
+}  // namespace eng

@@ -1,0 +1,54 @@
+// The asset catalogue: stable ids to shared assets of any kind.
+//
+// Each kind T names itself with `static constexpr const char* kAssetKind`
+// and registers one resolver (for example the texture module turns
+// "skin/camo-desert" into a texture). Stored data names assets only by id;
+// nothing here ever opens an id as a file path.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+namespace eng {
+
+class Assets {
+public:
+    template <class T>
+    using Resolver = std::function<std::shared_ptr<T>(const std::string& id, std::string& error)>;
+
+    // Looks an id up (cached after the first success). nullptr and an
+    // explanation in `error` when the id is unknown.
+    template <class T>
+    static std::shared_ptr<T> Get(const std::string& id, std::string* error = nullptr) {
+        std::string err;
+        auto p = std::static_pointer_cast<T>(GetErased(typeid(T), T::kAssetKind, id, err));
+        if (error) *error = err;
+        return p;
+    }
+    template <class T>
+    static void SetResolver(Resolver<T> r) {
+        SetResolverErased(typeid(T), [r](const std::string& id, std::string& err) -> std::shared_ptr<void> {
+            return r(id, err);
+        });
+    }
+    // Adds or replaces one entry by hand (generated assets, tests).
+    template <class T>
+    static void Add(const std::string& id, std::shared_ptr<T> asset) {
+        AddErased(typeid(T), id, std::move(asset));
+    }
+    // The id an asset was found or added under, or "" for one made at run time.
+    static std::string IdOf(const void* asset);
+    // Forgets cached entries (resolvers stay).
+    static void ClearCache();
+
+private:
+    using ErasedResolver = std::function<std::shared_ptr<void>(const std::string&, std::string&)>;
+    static std::shared_ptr<void> GetErased(std::type_index t, const char* kind, const std::string& id,
+                                           std::string& err);
+    static void SetResolverErased(std::type_index t, ErasedResolver r);
+    static void AddErased(std::type_index t, const std::string& id, std::shared_ptr<void> asset);
+};
+
+}  // namespace eng

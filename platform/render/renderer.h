@@ -1,0 +1,24 @@
+// Frame step 10. The GL backend draws; the null renderer (headless) draws nothing.
+#pragma once
+
+#include <string>
+
+namespace eng {
+
+class Scene;
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void Render(Scene& scene) = 0;
+    // Writes the last rendered frame as PNG; false when there is nothing to write.
+    virtual bool SaveScreenshot(const std::string& /*png_path*/) { return false; }
+    virtual int drawCalls() const { return 0; }
+};
+
+class NullRenderer final : public Renderer {
+public:
+    void Render(Scene&) override {}
+};
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+#include "platform/render/texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+Rgba8 ToRgba8(const Color& c) {
+    auto q = [](float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.f)); };
+    return {q(c.r), q(c.g), q(c.b), q(c.a)};
+}
+Color ToColor(const Rgba8& p) { return {p.r / 255.f, p.g / 255.f, p.b / 255.f, p.a / 255.f}; }
+
+Texture2D::Texture2D(int width, int height, Rgba8 fill)
+    : width_(std::max(1, width)), height_(std::max(1, height)), pixels_(static_cast<size_t>(width_) * height_, fill) {}
+
+Rgba8 Texture2D::GetPixel(int x, int y) const {
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+void Texture2D::SetPixel(int x, int y, Rgba8 p) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<size_t>(y) * width_ + x] = p;
+}
+
+Color Texture2D::Sample(Vec2 uv) const {
+    float fx = uv.x * width_ - 0.5f, fy = uv.y * height_ - 0.5f;
+    int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    float tx = fx - x0, ty = fy - y0;
+    auto at = [&](int x, int y) {
+        x = ((x % width_) + width_) % width_;
+        y = ((y % height_) + height_) % height_;
+        return ToColor(pixels_[static_cast<size_t>(y) * width_ + x]);
+    };
+    auto mix = [](Color a, Color b, float t) {
+        return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
+    };
+    return mix(mix(at(x0, y0), at(x0 + 1, y0), tx), mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx), ty);
+}
+
+void Texture2D::Fill(Rgba8 p) {
+    std::fill(pixels_.begin(), pixels_.end(), p);
+    Touch();
+}
+
+void Texture2D::Blit(const Texture2D& src) {
+    if (src.width_ == width_ && src.height_ == height_) {
+        pixels_ = src.pixels_;
+    } else {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                pixels_[static_cast<size_t>(y) * width_ + x] =
+                    src.GetPixel(x * src.width_ / width_, y * src.height_ / height_);
+    }
+    Touch();
+}
+
+}  // namespace eng

@@ -1,0 +1,6 @@
+#include "platform/runtime/pointer_events.h"
+
+namespace eng {
+void DispatchPointerEvents(Scene&) {}
+void ResetPointerEvents() {}
+}  // namespace eng

@@ -1,0 +1,133 @@
+#include "platform/runtime/runtime.h"
+
+#include "platform/anim/animation_system.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/time.h"
+#include "platform/data/asset_db.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/register.h"
+#include "platform/runtime/pointer_events.h"
+#include "platform/tween/tween.h"
+
+namespace eng {
+
+void RegisterPlatformComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Registry& r = Registry::Get();
+    RegisterRenderComponents(r);
+}
+
+Runtime::Runtime(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {
+    RegisterPlatformComponents();
+    scene_ = std::make_unique<Scene>("empty");
+    Scene::SetCurrent(scene_.get());
+}
+
+Runtime::~Runtime() {
+    ResetScene();
+    scene_.reset();
+    Scene::SetCurrent(nullptr);
+}
+
+void Runtime::ResetScene() {
+    // Nothing of the old scene may act on the next one.
+    TweenEngine::Get().KillAll();
+    ResetPointerEvents();
+    scene_.reset();
+    PhysicsWorld::Get().Clear();
+    Scene::SetCurrent(nullptr);
+}
+
+Scene& Runtime::NewEmptyScene(const std::string& name) {
+    ResetScene();
+    scene_ = std::make_unique<Scene>(name);
+    Scene::SetCurrent(scene_.get());
+    scene_id_.clear();
+    return *scene_;
+}
+
+bool Runtime::LoadScene(const std::string& id, std::string& error) {
+    // Validate first so a broken file leaves the running scene alone.
+    std::string err;
+    auto doc = data::ReadJson(id, err);
+    if (!doc) {
+        error = err;
+        return false;
+    }
+    auto problems = ValidateObjects(*doc, data::AssetRoot() + "/" + id + ".json");
+    if (!problems.empty()) {
+        error.clear();
+        for (auto& p : problems) error += p.ToString() + "\n";
+        return false;
+    }
+    ResetScene();
+    scene_ = std::make_unique<Scene>(id);
+    Scene::SetCurrent(scene_.get());
+    scene_id_ = id;
+    BuildResult r = data::LoadScene(*scene_, id);
+    if (!r.ok()) {
+        error = r.Message();
+        return false;
+    }
+    if (onSceneLoaded) onSceneLoaded(*scene_);
+    return true;
+}
+
+void Runtime::Reload() {
+    ++reloads_;
+    std::string id = scene_id_;
+    std::string err;
+    if (id.empty()) {
+        NewEmptyScene(scene_->name());
+        return;
+    }
+    if (!LoadScene(id, err)) log::Error("scene reload failed:\n" + err);
+}
+
+void Runtime::Frame(float dt) {
+    Clock& clock = Clock::Get();
+    Scene& scene = *scene_;
+    Scene::SetCurrent(&scene);
+
+    // 0. Input of this frame (pressed/released flags hold for the whole frame).
+    InputSystem::Get().BeginFrame(dt);
+    // 1. Clock.
+    clock.BeginFrame(dt);
+    // 2. Start, for every component that has not started (and those created meanwhile).
+    scene.RunStartPass();
+    // 3. Physics: as many fixed steps as the accumulated time holds.
+    clock.fixedAccumulator += clock.deltaTime;
+    const double step = clock.fixedDeltaTime;
+    while (step > 0 && clock.fixedAccumulator + 1e-9 >= step) {
+        clock.fixedAccumulator -= step;
+        clock.inFixedStep = true;
+        scene.RunFixedUpdate();
+        PhysicsWorld::Get().Step(static_cast<float>(step));  // simulate, then trigger/collision callbacks
+        clock.inFixedStep = false;
+    }
+    // 4. Pointer events over colliders.
+    DispatchPointerEvents(scene);
+    // 5. Update.
+    scene.RunUpdate();
+    // 6. Delayed calls and routines waiting for seconds or the next frame.
+    scene.scheduler().RunDue();
+    // 7. Tweens.
+    TweenEngine::Get().Update(clock.deltaTime);
+    // 8. Animators pose, particles simulate.
+    AnimationStep(scene, clock.deltaTime);
+    // 9. LateUpdate.
+    scene.RunLateUpdate();
+    // 10. Render.
+    renderer_->Render(scene);
+    // 11. Routines waiting for the end of the frame.
+    scene.scheduler().RunEndOfFrame();
+    // 12. Deferred destruction; then a reload asked for during the frame.
+    scene.FlushDestroyed();
+    if (scene.reloadRequested()) Reload();
+}
+
+}  // namespace eng
