@@ -24,7 +24,10 @@ void SetSize(int w, int h) {
 }
 }  // namespace Screen
 
-void Camera::OnEnable() { order_ = ++g_camera_order; }
+// The order is taken at creation, so re-enabling an older camera does not
+// make it win a tie against a newer one.
+Camera::Camera() : order_(++g_camera_order) {}
+void Camera::OnEnable() {}
 void Camera::OnDisable() {}
 
 Camera* Camera::main() {

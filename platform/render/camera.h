@@ -26,6 +26,7 @@ struct Ray {
 class Camera : public Component {
 public:
     static constexpr const char* kRefTypeName = "Camera";
+    Camera();
 
     float fieldOfView = 60.f;  // vertical, degrees
     float nearClipPlane = 0.1f;
@@ -49,6 +50,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // Rises with every camera created (ties of main() go to the highest).
     uint64_t creationOrder() const { return order_; }
 
 private:

@@ -3,10 +3,12 @@
 #include "platform/core/registry.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/resolvers.h"
 
 namespace eng {
 
 void RegisterRenderComponents(Registry& r) {
+    InstallRenderResolvers();
     r.Add<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)

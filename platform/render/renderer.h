@@ -14,6 +14,9 @@ public:
     // Writes the last rendered frame as PNG; false when there is nothing to write.
     virtual bool SaveScreenshot(const std::string& /*png_path*/) { return false; }
     virtual int drawCalls() const { return 0; }
+    // Wall time the frame spent in physics steps (milliseconds), told by the
+    // runtime before Render for debug displays.
+    virtual void SetPhysicsStepMs(float /*ms*/) {}
 };
 
 class NullRenderer final : public Renderer {

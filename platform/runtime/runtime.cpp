@@ -1,15 +1,22 @@
 #include "platform/runtime/runtime.h"
 
+#include <chrono>
+
 #include "platform/anim/animation_system.h"
+#include "platform/anim/register.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/time.h"
 #include "platform/data/asset_db.h"
 #include "platform/input/input.h"
+#include "platform/paint/register.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/register.h"
 #include "platform/render/register.h"
 #include "platform/runtime/pointer_events.h"
+#include "platform/tween/register.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/register.h"
 
 namespace eng {
 
@@ -19,6 +26,11 @@ void RegisterPlatformComponents() {
     done = true;
     Registry& r = Registry::Get();
     RegisterRenderComponents(r);
+    RegisterPhysicsComponents(r);
+    RegisterTweenComponents(r);
+    RegisterAnimComponents(r);
+    RegisterUiComponents(r);
+    RegisterPaintComponents(r);
 }
 
 Runtime::Runtime(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {
@@ -102,13 +114,17 @@ void Runtime::Frame(float dt) {
     // 3. Physics: as many fixed steps as the accumulated time holds.
     clock.fixedAccumulator += clock.deltaTime;
     const double step = clock.fixedDeltaTime;
+    std::chrono::steady_clock::duration physics_time{};
     while (step > 0 && clock.fixedAccumulator + 1e-9 >= step) {
         clock.fixedAccumulator -= step;
         clock.inFixedStep = true;
         scene.RunFixedUpdate();
+        auto physics_start = std::chrono::steady_clock::now();
         PhysicsWorld::Get().Step(static_cast<float>(step));  // simulate, then trigger/collision callbacks
+        physics_time += std::chrono::steady_clock::now() - physics_start;
         clock.inFixedStep = false;
     }
+    renderer_->SetPhysicsStepMs(std::chrono::duration<float, std::milli>(physics_time).count());
     // 4. Pointer events over colliders.
     DispatchPointerEvents(scene);
     // 5. Update.

@@ -1,0 +1,35 @@
+// What the command line asked for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Options {
+    enum class Command { Play, Events, Prefs };
+    Command command = Command::Play;
+
+    bool headless = false;
+    std::string scene = "scenes/main";
+    int frames = -1;      // -1: until quit (windowed) or the headless default
+    std::string level;    // --level INDEX|NAME, "" = play the stored progress
+    std::string dataDir;  // "" = the user's data folder
+    bool resetProgress = false;
+    std::optional<uint64_t> seed;
+    std::string replay, record, trace, screenshot;
+    std::string bot;  // "", "win" or "lose"
+    int screenWidth = 1080, screenHeight = 1920;
+    std::string assets;  // "" = the built-in asset folder
+};
+
+// Exit codes of a run.
+enum ExitCode : int {
+    kExitOk = 0,            // ran to the end (a bot: won)
+    kExitUsage = 1,         // bad command line, or nothing to do it with
+    kExitDataError = 2,     // a scene, level or other data file could not be loaded
+    kExitBotLost = 3,       // the bot's level was lost
+    kExitBotUndecided = 4,  // neither won nor lost within --frames
+};
+
+// Headless runs stop after this many frames unless --frames says otherwise.
+inline constexpr int kDefaultHeadlessFrames = 600;

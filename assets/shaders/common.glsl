@@ -1,0 +1,65 @@
+// Lighting shared by the lit shaders: one directional light, a hemisphere
+// ambient, a soft rim, a soft shadow map and distance fog toward the sky.
+uniform vec3 u_LightDir;       // unit vector from surfaces towards the light
+uniform vec3 u_LightColor;     // colour x intensity
+uniform vec3 u_Ambient;
+uniform vec3 u_CameraPos;
+uniform vec3 u_SkyTop;
+uniform vec3 u_SkyBottom;
+uniform highp sampler2DShadow u_ShadowMap;
+uniform float u_ShadowStrength;  // 0 = no shadow
+uniform vec2 u_ShadowTexel;      // 1 / shadow map size
+uniform vec2 u_FogRange;         // start, end (world units); start >= end = no fog
+uniform vec3 u_FogColor;         // the sky's colour where the horizon crosses the screen
+
+float ShadowTerm(vec4 shadowPos) {
+    if (u_ShadowStrength <= 0.0) return 1.0;
+    vec3 p = shadowPos.xyz / shadowPos.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float s = 0.0;
+    // 3x3 filtered taps (each tap is itself bilinear-filtered by the hardware).
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            s += texture(u_ShadowMap, vec3(p.xy + vec2(float(i), float(j)) * u_ShadowTexel * 1.25, p.z));
+    s /= 9.0;
+    return mix(1.0, s, u_ShadowStrength);
+}
+
+vec3 AmbientTerm(vec3 n) {
+    // Brighter from above, tinted a little by the sky.
+    float up = n.y * 0.5 + 0.5;
+    vec3 sky = mix(u_SkyBottom, u_SkyTop, 0.5);
+    return u_Ambient * mix(0.72, 1.08, up) + sky * 0.06 * up;
+}
+
+// Casual-game lighting: wrapped diffuse, a small highlight and a soft rim.
+vec3 LitColor(vec3 albedo, vec3 n, vec3 worldPos, float shadow) {
+    vec3 v = normalize(u_CameraPos - worldPos);
+    vec3 l = u_LightDir;
+    float ndl = dot(n, l);
+    float diff = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+    diff *= mix(1.0, shadow, clamp(ndl * 4.0 + 0.5, 0.0, 1.0));
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * shadow * step(0.0, ndl);
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.28;
+    vec3 c = albedo * (AmbientTerm(n) * mix(0.8, 1.0, shadow) + u_LightColor * diff);
+    c += u_LightColor * spec;
+    c += (u_SkyTop * 0.6 + u_LightColor * 0.4) * rim * (0.5 + 0.5 * shadow);
+    return c;
+}
+
+vec3 ApplyFog(vec3 c, vec3 worldPos) {
+    if (u_FogRange.x >= u_FogRange.y) return c;
+    float d = distance(worldPos, u_CameraPos);
+    float f = smoothstep(u_FogRange.x, u_FogRange.y, d);
+    return mix(c, u_FogColor, f);
+}
+
+// Keeps mid-tones as they are and rolls bright light off softly, so sunlit
+// white surfaces keep their texture instead of clipping.
+vec3 Tonemap(vec3 c) {
+    const float knee = 0.72;
+    vec3 over = max(c - knee, 0.0);
+    vec3 rolled = knee + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+    return mix(c, rolled, step(knee, c));
+}

@@ -1,0 +1,219 @@
+// Inside of the physics module (Bullet types): included by its .cpp files
+// only, never by game code.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+#include <nlohmann/json_fwd.hpp>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace eng {
+
+struct Mesh;
+
+namespace phys {
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// What a Bullet object stands for (its user pointer).
+struct Handle {
+    enum Kind : uint8_t { ColliderObject, BodyObject } kind;
+    int id;
+};
+
+enum class Role : uint8_t {
+    None,       // not in the world (disabled, inactive, no shape)
+    Static,     // solid collider without a body: its own fixed object
+    Trigger,    // trigger: its own object, tested for overlaps after each step
+    BodyChild,  // solid collider of a body: part of the body's shape
+};
+
+// The parameters a collider's Bullet shape was built from.
+struct ShapeKey {
+    Collider::Shape kind = Collider::Shape::Box;
+    Vec3 dims{0, 0, 0};   // box size; sphere (r); capsule (r, h, dir)
+    Vec3 scale{1, 1, 1};  // |lossyScale|
+    const Mesh* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    bool hull = false;    // mesh as convex hull (under a body)
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct MeshData {
+    std::vector<Vec3> positions;   // local, unscaled
+    std::vector<Vec2> uvs;         // per vertex, may be empty
+    std::vector<int> indices;      // as in the mesh (counter-clockwise from outside)
+    std::vector<int> btIndices;    // winding flipped for Bullet (its front faces)
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> bvh;
+};
+
+struct ColliderRec {
+    int id = -1;
+    Ref<Collider> ref;
+    Handle handle{Handle::ColliderObject, -1};
+    Role role = Role::None;
+    int layer = 0;
+    int body = -1;            // BodyRec id (BodyChild, or the body a trigger moves with)
+    uint64_t version = 0;     // transform version last seen
+    bool needsEval = true;    // membership must be looked up again
+    bool live = false;        // took part at the last sync
+    ShapeKey key;
+    // Declared in this order so the object goes before its shape, and the
+    // shape before the mesh data it points into.
+    std::unique_ptr<MeshData> mesh;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // Static (btRigidBody, mass 0) or Trigger
+    bool warned = false;      // a bad shape was reported once
+    bool promoted = false;    // a static collider that moved: simulated as kinematic from then on
+    Vec3 center{0, 0, 0};     // center the pose was computed with
+    // BodyChild: pose relative to the body's object (rotated frame, scaled units).
+    Vec3 relPos{0, 0, 0};
+    Quat relRot{1, 0, 0, 0};
+};
+
+struct BodyRec {
+    int id = -1;
+    Ref<Rigidbody> ref;
+    Handle handle{Handle::BodyObject, -1};
+    bool live = false;
+    bool inWorld = false;
+    bool wasActive = false;     // awake after the previous step
+    bool paramsDirty = true;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> placeholder;  // when the body has no solid collider
+    std::unique_ptr<btRigidBody> body;              // after the shapes it uses
+    std::vector<int> children;  // solid collider ids, in compound child order
+    bool solid = false;         // has at least one solid child
+    bool kinematic = false;
+    bool rebuild = true;
+    Vec3 com{0, 0, 0};          // body frame origin from the object's origin (rotated frame)
+    uint64_t version = 0;       // transform version after our last sync or write-back
+    float mass = -1, drag = -1, angularDrag = -1, dampingDt = -1;
+    bool useGravity = true;
+    uint32_t constraints = 0xffffffffu;
+    Vec3 gravity{0, 0, 0};
+    uint32_t layerBits = 0;     // layers of its children
+    uint32_t collideBits = 0;   // layers any child collides with
+};
+
+// One touching or overlapping pair of colliders in a step.
+struct PairState {
+    uint64_t key = 0;    // the two collider ids, lower first
+    Ref<Collider> a, b;  // a has the lower id
+    bool trigger = false;
+    int count = 0;                        // contacts used
+    std::array<ContactPoint, 4> contacts; // solid: normals towards a
+    Vec3 impulse{0, 0, 0};                // solid: on a
+};
+
+struct Event {
+    enum Kind { TriggerExit, TriggerEnter, TriggerStay, CollisionEnter } kind;
+    uint64_t key;
+    Ref<Collider> a, b;
+    std::vector<ContactPoint> contacts;  // normals towards a
+    Vec3 impulse{0, 0, 0};               // on a
+};
+
+class Dispatcher;
+class OverlapFilter;
+
+}  // namespace phys
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    // --- registration (components call these) ---
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+    void Register(Rigidbody& b);
+    void Unregister(Rigidbody& b);
+
+    // --- per step ---
+    void Step(float dt);
+    void Sync(float dt, bool step);  // step=false: for queries (no forces)
+    void Clear();
+    void EnsureWorld();
+    void Configure(const nlohmann::json& project);
+    void EnsureConfigured();
+    // Re-filters every pair after a change of the layer matrix.
+    void RefreshFiltering();
+
+    // --- queries ---
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t mask, QueryTriggers triggers,
+                 RaycastHit* hit);
+    btRigidBody* BulletBody(const Rigidbody& rb) const;
+    bool LayersCollide(int a, int b) const { return (matrix[a & 31] >> (b & 31)) & 1u; }
+
+    // Broadphase rule for two Bullet objects.
+    bool PairAllowed(const phys::Handle& h0, const phys::Handle& h1) const;
+    // The collider a Bullet shape stands for (-1 for none).
+    phys::ColliderRec* ColliderOf(int id) const {
+        return id >= 0 && id < static_cast<int>(colliders.size()) ? colliders[id].get() : nullptr;
+    }
+
+    // --- state ---
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<phys::Dispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<phys::OverlapFilter> filter;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    std::vector<std::unique_ptr<phys::ColliderRec>> colliders;
+    std::vector<int> freeColliders;
+    std::vector<std::unique_ptr<phys::BodyRec>> bodies;
+    std::vector<int> freeBodies;
+    bool membershipDirty = true;
+
+    Vec3 gravity{0, -9.81f, 0};
+    std::array<uint32_t, 32> matrix;
+    bool configured = false;
+
+    std::vector<phys::PairState> pairs;  // after the last step, sorted by key
+    const phys::PairState* FindPair(uint64_t key) const;
+    int simulated = 0;
+    // Scratch, reused every step.
+    std::vector<phys::PairState> cur;
+    std::vector<phys::Event> events;
+    std::vector<btCollisionObject*> candidates;
+    std::vector<std::pair<int, phys::BodyRec*>> moving;
+
+private:
+    void ConfigureFrom(const nlohmann::json& project);
+    void SyncCollider(phys::ColliderRec& c);
+    void SyncBody(phys::BodyRec& b, float dt, bool step);
+    void Detach(phys::ColliderRec& c, bool purgePairs);
+    void Attach(phys::ColliderRec& c, phys::Role role, phys::BodyRec* body, Collider& col);
+    bool BuildShape(phys::ColliderRec& c, const phys::ShapeKey& key, Collider& col);
+    void PlaceOwnObject(phys::ColliderRec& c, Collider& col, bool initial);
+    void DropBody(phys::BodyRec& b);
+    void Unshape(phys::BodyRec& b);
+    void Rebuild(phys::BodyRec& b, Rigidbody& rb);
+    void ApplyParams(phys::BodyRec& b, Rigidbody& rb, float dt);
+    void RemoveObject(btCollisionObject* o);
+    void AddObject(btCollisionObject* o);
+    void WakeAround(const btCollisionObject* o);
+    void PurgePairs(int colliderId);
+    phys::BodyRec* FindBody(const Collider& col) const;
+    btTransform ColliderPose(const Collider& col) const;
+    btTransform BodyPose(const phys::BodyRec& b, const Transform& t) const;
+    void WriteBack();
+    void SyncTriggerPoses();
+    void Detect();
+    void Deliver(const std::vector<phys::Event>& events);
+};
+
+}  // namespace eng

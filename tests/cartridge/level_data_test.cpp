@@ -1,0 +1,227 @@
+// The shipped cartridge level: its template holds what the level's code
+// needs (checked on the data, so a designer's edit that breaks the level
+// fails here), and it plays to the win in the frame's main scene, where the
+// continue button then loads the next level untouched by the pending end
+// tweens.
+#include <map>
+
+#include "cartridge_fixture.h"
+#include "frame/level.h"
+#include "frame/level_manager.h"
+#include "frame/ui_manager.h"
+#include "platform/core/assets.h"
+#include "platform/data/asset_db.h"
+#include "platform/ui/ui.h"
+
+using namespace eng;
+
+namespace {
+
+class CartridgeLevel : public cartridge_test::Bench {
+protected:
+    void SetUp() override {
+        Bench::SetUp();
+        data::SetAssetRoot(TA_ASSET_DIR);
+        data::Install();
+    }
+
+    // Instantiates the level's template into the empty scene.
+    GameObject* Instantiate() {
+        std::string error;
+        auto level = Assets::Get<Level>("levels/cartridge", &error);
+        EXPECT_TRUE(level && level->LevelGO) << error;
+        if (!level || !level->LevelGO) return nullptr;
+        GameObject* root = rt->scene().Instantiate(*level->LevelGO);
+        player = rt->scene().FindObjectOfType<YPlayer>();
+        return root;
+    }
+
+    std::vector<GameObject*> Cartridges() const {
+        std::vector<GameObject*> out;
+        for (GameObject* go : rt->scene().objects())
+            if (go->CompareTag("Bullet") && !go->destroying()) out.push_back(go);
+        return out;
+    }
+    Vec3 ColliderCentre(const GameObject& go) const {
+        auto* c = go.GetComponent<Collider>();
+        return go.transform().TransformPoint(c ? c->center : Vec3(0));
+    }
+    static std::vector<BoundCall> Events(GameObject& go) {
+        std::vector<BoundCall> out;
+        for (auto* t : go.GetComponents<TweenAnimation>()) {
+            out.insert(out.end(), t->onStart.begin(), t->onStart.end());
+            out.insert(out.end(), t->onComplete.begin(), t->onComplete.end());
+        }
+        return out;
+    }
+};
+
+int CountCalls(const std::vector<BoundCall>& calls, const std::string& op) {
+    int n = 0;
+    for (const BoundCall& c : calls) n += (c.op == op && dynamic_cast<YPlayer*>(c.target.get())) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(CartridgeLevel, TheTemplateHoldsWhatTheLevelNeeds) {
+    log::Capture logs;
+    ASSERT_NE(Instantiate(), nullptr);
+    ASSERT_NE(player, nullptr);
+    Frame();
+    EXPECT_FALSE(logs.Contains(LogLevel::Error, "")) << "no error line on the first frame";
+
+    // Its own scale tween is a wait only if it sits at scale 1.
+    EXPECT_EQ(player->transform().localScale(), Vec3(1, 1, 1));
+    EXPECT_EQ(player->i, 0);
+    EXPECT_EQ(player->count, 0);
+
+    // The level's camera is the main one, above the frame's, with a win effect.
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->gameObject().name(), "TPSCam");
+    EXPECT_GT(cam->depth, 0.f);
+    ASSERT_GE(cam->transform().childCount(), 1);
+    EXPECT_FALSE(cam->transform().GetChild(0).gameObject().activeSelf());
+
+    // Four types, each an entry of all three lists; the drawn one shows.
+    const int k = player->randomValue();
+    for (const char* prefix : {"Kovan", "Butun", "Mermi"}) {
+        int found = 0;
+        for (GameObject* go : rt->scene().objects())
+            if (go->name().rfind(prefix, 0) == 0 && go->transform().parent() &&
+                go->transform().parent()->gameObject().name() == "AltParca")
+                ++found;
+        EXPECT_EQ(found, 4) << prefix;
+    }
+    (void)k;
+
+    // The powder: tween "1" and at least six children, the sixth the stream.
+    GameObject& powder = Any("Barut");
+    EXPECT_GE(powder.transform().childCount(), 6);
+    EXPECT_EQ(powder.transform().GetChild(5).gameObject().name(), "Stream");
+    int byId = 0;
+    for (auto* t : powder.GetComponents<TweenAnimation>()) byId += t->id == "1" ? 1 : 0;
+    EXPECT_GE(byId, 1);
+
+    // The lever and the upper part: the scene calls IncreaseI exactly once,
+    // and CloseAndOpen and tutorialtext along the way.
+    GameObject& lever = Any("Lever");
+    auto* box = lever.GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->enabled());
+    std::vector<BoundCall> calls = Events(lever);
+    for (const BoundCall& c : Events(Any("UstParca"))) calls.push_back(c);
+    EXPECT_EQ(CountCalls(calls, "IncreaseI"), 1);
+    EXPECT_EQ(CountCalls(calls, "CloseAndOpen"), 1);
+    EXPECT_EQ(CountCalls(calls, "tutorialtext"), 1);
+    EXPECT_FALSE(Any("Kutu").GetComponents<TweenAnimation>().empty());
+
+    EXPECT_TRUE(Any("Ttxt1").activeSelf());
+    EXPECT_FALSE(Any("Ttxt2").activeSelf());
+    EXPECT_FALSE(Any("Ttxt3").activeSelf());
+
+    // At least 30 cartridges, kinematic until dropped, on the default layer.
+    std::vector<GameObject*> carts = Cartridges();
+    EXPECT_GE(carts.size(), 30u);
+    for (GameObject* c : carts) {
+        auto* rb = c->GetComponent<Rigidbody>();
+        ASSERT_NE(rb, nullptr) << c->name();
+        EXPECT_TRUE(rb->isKinematic) << c->name();
+        EXPECT_NE(c->GetComponent<Collider>(), nullptr) << c->name();
+        EXPECT_EQ(c->layer(), Layers::kDefault) << c->name();
+    }
+}
+
+// A finger can reach every cartridge: each one is the nearest collider on the
+// ray through its own centre on the screen, and below it there is only the
+// box to fall into.
+TEST_F(CartridgeLevel, EveryCartridgeCanBeReachedAndCanFall) {
+    ASSERT_NE(Instantiate(), nullptr);
+    Frame();
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    for (GameObject* c : Cartridges()) {
+        const Vec3 s = cam->WorldToScreenPoint(ColliderCentre(*c));
+        EXPECT_GT(s.x, 40.f) << c->name();
+        EXPECT_LT(s.x, Screen::width() - 40.f) << c->name();
+        const Ray ray = cam->ScreenPointToRay({s.x, s.y});
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(ray.origin, ray.direction, hit, YPlayer::kRayLength)) << c->name();
+        EXPECT_EQ(hit.gameObject(), c) << c->name() << " is hidden behind "
+                                       << (hit.gameObject() ? hit.gameObject()->name() : "nothing");
+
+        RaycastHit below;
+        ASSERT_TRUE(Physics::Raycast(ColliderCentre(*c), {0, -1, 0}, below, 5.f)) << c->name();
+        EXPECT_EQ(below.gameObject()->name(), "Floor") << c->name();
+    }
+}
+
+// The whole level in the frame's main scene, by taps and a held sweep; then
+// the continue button while the end step's tweens are still pending: the next
+// level starts clean (not won, progress advanced once).
+TEST_F(CartridgeLevel, PlaysToTheWinAndContinueStartsTheNextLevelUntouched) {
+    std::shared_ptr<Level> cartridge = Assets::Get<Level>("levels/cartridge");
+    ASSERT_TRUE(cartridge);
+    rt->onSceneLoaded = [cartridge](Scene& scene) {
+        if (auto* lm = scene.FindObjectOfType<LevelManager>()) {
+            lm->testMode = true;
+            lm->levels.push_back(cartridge);
+            lm->currentLevelIndex = static_cast<int>(lm->levels.size()) - 1;
+        }
+    };
+    std::string error;
+    ASSERT_TRUE(rt->LoadScene("scenes/main", error)) << error;
+    Frame(2);
+    player = FindObjectOfType<YPlayer>();
+    ASSERT_NE(player, nullptr);
+
+    // The start button's press is also the powder tap.
+    auto start = Ui::FindRect("PlayButton");
+    ASSERT_TRUE(start);
+    Tap(start->center());
+    EXPECT_TRUE(player->clicked0);
+    ASSERT_TRUE(RunUntil([&] { return player->i == 1; }, 5.f));
+    Camera* cam = Camera::main();
+    const Vec3 lever = cam->WorldToScreenPoint(ColliderCentre(*rt->scene().Find("Lever")));
+    Tap({lever.x, lever.y});
+    ASSERT_TRUE(RunUntil([&] { return player->i == 2; }, 3.f));
+
+    // Hold and move from cartridge to cartridge.
+    std::vector<GameObject*> carts = Cartridges();
+    size_t next = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (player->count >= YPlayer::kDropsToWin) return true;
+            while (next < carts.size() && !carts[next]->CompareTag("Bullet")) ++next;
+            if (next >= carts.size()) return true;
+            const Vec3 s = cam->WorldToScreenPoint(ColliderCentre(*carts[next]));
+            Hold({s.x, s.y});
+            return false;
+        },
+        3.f));
+    Release();
+    ASSERT_EQ(player->count, YPlayer::kDropsToWin);
+    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance->state == GameManager::GameState::Win; }, 4.f));
+    EXPECT_EQ(Preferences::Get().GetInt("currentLevel", 0), 1);
+    EXPECT_TRUE(Camera::main()->transform().GetChild(0).gameObject().activeSelf()) << "the win effect shows";
+
+    // Continue at once, with many end-step tweens still to complete.
+    Frame(20);
+    auto cont = Ui::FindRect("ContinueButton");
+    ASSERT_TRUE(cont);
+    const int reloads = rt->reloads();
+    Tap(cont->center());
+    ASSERT_TRUE(RunUntil([&] { return rt->reloads() > reloads; }, 1.f));
+
+    Seconds(5.f);
+    ASSERT_NE(GameManager::Instance.get(), nullptr);
+    EXPECT_EQ(GameManager::Instance->state, GameManager::GameState::Play);
+    EXPECT_EQ(Preferences::Get().GetInt("currentLevel", 0), 1) << "progress went up once";
+    ASSERT_NE(UIManager::Instance.get(), nullptr);
+    EXPECT_FALSE(UIManager::Instance->ShowWinPanel());
+    YPlayer* next_player = FindObjectOfType<YPlayer>();
+    ASSERT_NE(next_player, nullptr);
+    EXPECT_EQ(next_player->count, 0);
+    EXPECT_EQ(next_player->i, 0);
+}

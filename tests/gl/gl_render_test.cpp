@@ -1,0 +1,295 @@
+// Drawing on the machine's GL: shaders build, the sample scene looks as it
+// should at known spots, and material switches show on screen.
+#include <stb_image.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "gl_fixture.h"
+#include "platform/anim/particle_effect.h"
+#include "platform/core/transform.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/procedural.h"
+#include "platform/ui/widgets.h"
+
+using namespace eng;
+
+namespace {
+
+GameObject& AddCamera(Scene& s, Vec3 pos, Vec3 euler, Color top, Color bottom, float depth = 0) {
+    GameObject& go = s.CreateObject("Camera");
+    go.SetTag("MainCamera");
+    go.transform().SetPosition(pos);
+    go.transform().SetEulerAngles(euler);
+    Camera& c = go.AddComponent<Camera>();
+    c.backgroundTop = top;
+    c.backgroundBottom = bottom;
+    c.depth = depth;
+    return go;
+}
+
+void AddLight(Scene& s, Vec3 euler = {50, -30, 0}) {
+    GameObject& go = s.CreateObject("Light");
+    go.transform().SetEulerAngles(euler);
+    go.AddComponent<Light>();
+}
+
+std::shared_ptr<Material> Mat(const std::string& shader, Color c, BlendMode blend = BlendMode::Opaque) {
+    auto m = std::make_shared<Material>(shader);
+    m->SetColor(c);
+    m->blend = blend;
+    return m;
+}
+
+MeshRenderer& AddMesh(Scene& s, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, Vec3 pos,
+                      Vec3 euler = {0, 0, 0}, Vec3 scale = {1, 1, 1}) {
+    GameObject& go = s.CreateObject(mesh->name);
+    go.transform().SetPosition(pos);
+    go.transform().SetEulerAngles(euler);
+    go.transform().SetLocalScale(scale);
+    MeshRenderer& mr = go.AddComponent<MeshRenderer>();
+    mr.mesh = std::move(mesh);
+    mr.SetSharedMaterial(std::move(mat));
+    return mr;
+}
+
+const Color kSkyTop{0.10f, 0.20f, 0.60f, 1}, kSkyBottom{0.10f, 0.20f, 0.60f, 1};
+
+}  // namespace
+
+TEST_F(GlTest, EveryShaderProgramCompilesAndLinks) {
+    std::vector<std::string> failures = gl_->CompileAllShaders();
+    for (const auto& f : failures) ADD_FAILURE() << f;
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(GlTest, SampleSceneShowsALitRedBoxInFrontOfABlueBackground) {
+    std::string err;
+    ASSERT_TRUE(rt_->LoadScene("scenes/sample", err)) << err;
+    Frame f = Draw(3);
+    ASSERT_EQ(f.width, Screen::width());
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    GameObject* box = rt_->scene().Find("Red Box");
+    ASSERT_NE(box, nullptr);
+
+    Rgb centre = f.At(cam->WorldToScreenPoint(box->transform().position()));
+    EXPECT_GT(centre.r, 140) << centre;
+    EXPECT_LT(centre.g, 90) << centre;
+    EXPECT_LT(centre.b, 90) << centre;
+    // The box's faces are lit differently (front-left vs front-right).
+    Rgb left = f.At(cam->WorldToScreenPoint(box->transform().TransformPoint({-0.3f, 0.1f, -0.5f})));
+    Rgb right = f.At(cam->WorldToScreenPoint(box->transform().TransformPoint({0.5f, 0.1f, -0.3f})));
+    EXPECT_GT(std::abs(left.r - right.r), 8) << left << " " << right;
+
+    Rgb sky = f.At(f.width / 2, f.height - 4);
+    EXPECT_GT(sky.b, sky.r + 60) << sky;
+    EXPECT_GT(sky.b, 120) << sky;
+    // The floor is light and neutral near the bottom of the screen.
+    Rgb floor = f.At(f.width / 2, 6);
+    EXPECT_GT(floor.r, 150) << floor;
+    EXPECT_LT(std::abs(floor.r - floor.b), 60) << floor;
+
+    // The screenshot holds the same pixels.
+    std::string path = testing::TempDir() + "/gl_sample_shot.png";
+    ASSERT_TRUE(gl_->SaveScreenshot(path));
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(w, f.width);
+    EXPECT_EQ(h, f.height);
+    Vec3 sp = cam->WorldToScreenPoint(box->transform().position());
+    int row = h - 1 - static_cast<int>(sp.y);
+    const unsigned char* p = png + (static_cast<size_t>(row) * w + static_cast<int>(sp.x)) * 4;
+    EXPECT_EQ(p[0], centre.r);
+    EXPECT_EQ(p[1], centre.g);
+    EXPECT_EQ(p[3], 255);
+    stbi_image_free(png);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    std::filesystem::remove(path);
+
+    const RenderStats& st = gl_->stats();
+    EXPECT_GE(st.drawCalls, 4);  // sky, floor, pedestal, box (+ shadow casters)
+    EXPECT_EQ(st.meshes, 3);
+}
+
+TEST_F(GlTest, ObjectsCastShadowsOnTheFloor) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 3, -5}, {30, 0, 0}, kSkyTop, kSkyBottom);
+    AddLight(s, {60, 90, 0});  // from the left, falling to the right
+    auto floor_mat = Mat("standard", {0.9f, 0.9f, 0.9f, 1});
+    MeshRenderer& floor = AddMesh(s, primitives::Plane({20, 20}), floor_mat, {0, 0, 0});
+    floor.castShadows = false;
+    AddMesh(s, primitives::Box(), Mat("standard", {0.2f, 0.6f, 0.3f, 1}), {0, 0.5f, 0});
+    Frame f = Draw();
+    ASSERT_TRUE(gl_->shadowsEnabled());
+    Camera* cam = Camera::main();
+    Rgb shade = f.At(cam->WorldToScreenPoint({0.85f, 0, 0}));
+    Rgb open = f.At(cam->WorldToScreenPoint({-1.6f, 0, 0}));
+    EXPECT_LT(shade.sum() + 60, open.sum()) << shade << " vs " << open;
+}
+
+TEST_F(GlTest, EmissionShowsOnlyWithTheKeyword) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    AddLight(s);
+    auto mat = Mat("standard", {0.25f, 0.25f, 0.28f, 1});
+    mat->SetColor("_EmissionColor", {1.0f, 0.35f, 0.0f, 1});
+    MeshRenderer& barrel = AddMesh(s, primitives::Cylinder(0.6f, 2.f), mat, {0, 0, 0});
+    Frame off = Draw();
+    barrel.material().EnableKeyword("_EMISSION");
+    Frame on = Draw();
+    Rgb a = off.At(off.width / 2, off.height / 2), b = on.At(on.width / 2, on.height / 2);
+    EXPECT_GT(b.r, a.r + 80) << a << " -> " << b;
+    EXPECT_GT(b.g, a.g + 20) << a << " -> " << b;
+    // Keyword on with a black emission colour: as if off.
+    barrel.material().SetColor("_EmissionColor", Color::Black());
+    Frame black = Draw();
+    Rgb c = black.At(black.width / 2, black.height / 2);
+    EXPECT_NEAR(c.r, a.r, 3);
+}
+
+TEST_F(GlTest, HologramAddsLightOnWhatIsBehind) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    AddLight(s);
+    AddMesh(s, primitives::Quad({20, 20}), Mat("unlit", {0.30f, 0.25f, 0.20f, 1}), {0, 0, 3});
+    Frame behind = Draw();
+    auto holo = Mat("hologram", {0.2f, 0.8f, 1.0f, 1});
+    holo->SetFloat("_GlowIntensity", 1.5f);
+    AddMesh(s, primitives::Sphere(1.f), holo, {0, 0, 0});
+    Frame with = Draw();
+    int brighter = 0;
+    for (int y = with.height / 2 - 40; y <= with.height / 2 + 40; y += 8) {
+        for (int x = with.width / 2 - 40; x <= with.width / 2 + 40; x += 8) {
+            Rgb p = behind.At(x, y), q = with.At(x, y);
+            // Additive: never darker than the background in any channel.
+            EXPECT_GE(q.r, p.r - 1);
+            EXPECT_GE(q.g, p.g - 1);
+            EXPECT_GE(q.b, p.b - 1);
+            if (q.sum() > p.sum() + 20) ++brighter;
+        }
+    }
+    EXPECT_GT(brighter, 20);
+    // More glow makes the rim brighter.
+    Vec3 rim = Camera::main()->WorldToScreenPoint({0.93f, 0, 0});
+    Rgb before = with.At(rim);
+    holo->SetFloat("_GlowIntensity", 4.f);
+    Frame glow = Draw();
+    EXPECT_GT(glow.At(rim).sum(), before.sum() + 30) << before << " -> " << glow.At(rim);
+}
+
+TEST_F(GlTest, TransparentDrawsOverOpaqueBackToFront) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    AddLight(s);
+    AddMesh(s, primitives::Quad({20, 20}), Mat("unlit", {1, 0, 0, 1}), {0, 0, 4});
+    // Created near-first so draw order by creation would be wrong.
+    AddMesh(s, primitives::Quad({2, 2}), Mat("unlit", {0, 0, 1, 0.5f}, BlendMode::Transparent), {0, 0, 1});
+    AddMesh(s, primitives::Quad({2, 2}), Mat("unlit", {0, 1, 0, 0.5f}, BlendMode::Transparent), {0, 0, 2});
+    Frame f = Draw();
+    Rgb c = f.At(f.width / 2, f.height / 2);
+    // red, then green over it, then blue nearest: blue weighs most.
+    EXPECT_NEAR(c.b, 128, 6) << c;
+    EXPECT_NEAR(c.g, 64, 6) << c;
+    EXPECT_NEAR(c.r, 64, 6) << c;
+}
+
+TEST_F(GlTest, ChangedTexturePixelsReachTheScreen) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    auto tex = std::make_shared<Texture2D>(8, 8, Rgba8{255, 0, 0, 255});
+    auto mat = Mat("unlit", Color::White());
+    mat->SetMainTexture(tex);
+    AddMesh(s, primitives::Quad({3, 3}), mat, {0, 0, 0});
+    Frame a = Draw();
+    EXPECT_GT(a.At(a.width / 2, a.height / 2).r, 240);
+    tex->Fill({0, 255, 0, 255});  // bumps the version
+    Frame b = Draw();
+    Rgb c = b.At(b.width / 2, b.height / 2);
+    EXPECT_GT(c.g, 240) << c;
+    EXPECT_LT(c.r, 10) << c;
+}
+
+TEST_F(GlTest, IndentMapDarkensWhereStamped) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 3, 0}, {90, 0, 0}, kSkyTop, kSkyBottom);
+    AddLight(s, {60, 20, 0});
+    auto indent = std::make_shared<Texture2D>(64, 64, Rgba8{0, 0, 0, 255});
+    for (int y = 24; y < 40; ++y)
+        for (int x = 24; x < 40; ++x) indent->SetPixel(x, y, {255, 255, 255, 255});
+    auto mat = Mat("indent-surface", {0.8f, 0.8f, 0.8f, 1});
+    mat->SetTexture("_Indentmap", indent);
+    AddMesh(s, primitives::Plane({4, 4}), mat, {0, 0, 0});
+    Frame f = Draw();
+    Rgb centre = f.At(f.width / 2, f.height / 2);
+    Rgb outside = f.At(f.width / 2 + f.width / 3, f.height / 2);
+    EXPECT_LT(centre.sum() + 60, outside.sum()) << centre << " vs " << outside;
+}
+
+TEST_F(GlTest, ScreenAndWorldTextDrawGlyphs) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    Frame empty = Draw();
+
+    GameObject& canvas = s.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& label = s.CreateObject("Label", &canvas.transform());
+    UIRect& r = label.AddComponent<UIRect>();
+    r.anchorMin = {0, 0.75f};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+    Text& t = label.AddComponent<Text>();
+    t.text = "Tiny Armory";
+    t.color = Color::White();
+    t.fontSize = 120;
+    Frame ui = Draw();
+    int changed_top = 0, changed_bottom = 0;
+    for (int y = 0; y < ui.height; ++y)
+        for (int x = 0; x < ui.width; ++x) {
+            bool d = std::abs(ui.At(x, y).sum() - empty.At(x, y).sum()) > 60;
+            (y > ui.height * 3 / 4 ? changed_top : changed_bottom) += d;
+        }
+    EXPECT_GT(changed_top, 200);  // glyph pixels where the text sits
+    EXPECT_EQ(changed_bottom, 0);
+
+    label.SetActive(false);
+    GameObject& sign = s.CreateObject("Sign");
+    sign.AddComponent<Text3D>().text = "42";
+    sign.GetComponent<Text3D>()->size = 1.f;
+    Frame world = Draw();
+    EXPECT_GT(world.Differing(empty, 40), 200);
+}
+
+TEST_F(GlTest, ParticlesAndCamerasInDepthOrder) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    Frame sky = Draw();
+    GameObject& fx_go = s.CreateObject("Sparks");
+    ParticleEffect& fx = fx_go.AddComponent<ParticleEffect>();
+    fx.additive = true;
+    fx.speed = 0.5f;
+    fx.spread = 180;
+    fx.lifetime = 5;
+    fx.startSize = fx.endSize = 0.4f;
+    fx.startColor = fx.endColor = Color(1, 0.8f, 0.3f, 1);
+    fx.Emit(40);
+    Frame sparks = Draw();
+    EXPECT_GT(sparks.Differing(sky, 20), 100);
+
+    // A second camera above with its own background covers the first...
+    GameObject& top = AddCamera(s, {0, 0, -4}, {0, 0, 0}, {0.9f, 0.1f, 0.1f, 1}, {0.9f, 0.1f, 0.1f, 1}, 5);
+    Frame covered = Draw();
+    Rgb c = covered.At(5, 5);
+    EXPECT_GT(c.r, 200) << c;
+    // ...unless it does not clear: then the lower camera's sky shows through.
+    top.GetComponent<Camera>()->clearColor = false;
+    Frame layered = Draw();
+    Rgb l = layered.At(5, 5);
+    EXPECT_LT(l.r, 60) << l;
+    EXPECT_GT(l.b, 120) << l;
+}
+
+TEST_F(GlTest, NothingToSaveBeforeTheFirstFrame) {
+    EXPECT_FALSE(gl_->SaveScreenshot(testing::TempDir() + "/never.png"));
+}

@@ -1,0 +1,151 @@
+// Procedural textures and texture ids: every generator is reachable by id,
+// deterministic, and bad ids are refused with a reason.
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/data/asset_db.h"
+#include "platform/render/procedural.h"
+#include "platform/render/resolvers.h"
+
+using namespace eng;
+
+namespace {
+
+bool SamePixels(const Texture2D& a, const Texture2D& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int i = 0; i < a.width() * a.height(); ++i)
+        if (!(a.data()[i] == b.data()[i])) return false;
+    return true;
+}
+
+int DistinctColours(const Texture2D& t) {
+    std::set<uint32_t> s;
+    for (int i = 0; i < t.width() * t.height(); ++i) {
+        Rgba8 p = t.data()[i];
+        s.insert((uint32_t(p.r) >> 4 << 8) | (uint32_t(p.g) >> 4 << 4) | (uint32_t(p.b) >> 4));
+    }
+    return static_cast<int>(s.size());
+}
+
+}  // namespace
+
+TEST(Procedural, EveryGeneratorByIdIsDeterministic) {
+    std::vector<std::string> ids = {"tex/white", "tex/black", "tex/grey", "tex/normal-flat", "tex/solid/ff8000",
+                                    "tex/solid/11223380", "tex/checker", "tex/checker/000000/ffffff/4",
+                                    "tex/stripes/ff0000/ffffff/6", "tex/gradient/000000/ffffff", "tex/noise/7",
+                                    "tex/metal", "tex/metal/8a6a3a", "tex/grime/3", "tex/dirt", "tex/card/blue/star/9"};
+    for (const auto& p : procedural::CamoPalettes()) ids.push_back("tex/camo/" + p);
+    for (const auto& s : procedural::CardStyles())
+        for (const char* b : {"none", "star", "shield"}) ids.push_back("tex/card/" + s + "/" + b);
+    for (const auto& id : ids) {
+        std::string err;
+        auto a = procedural::Make(id, err);
+        ASSERT_TRUE(a) << id << ": " << err;
+        auto b = ResolveTextureId(id, err);
+        ASSERT_TRUE(b) << id;
+        EXPECT_TRUE(SamePixels(*a, *b)) << id;
+        EXPECT_EQ(a->name, id);
+    }
+    std::string err;
+    EXPECT_EQ(procedural::Make("tex/solid/ff8000", err)->GetPixel(1, 1), (Rgba8{255, 128, 0, 255}));
+    auto checker = procedural::Make("tex/checker/000000/ffffff/4", err);
+    EXPECT_EQ(checker->GetPixel(0, 0), (Rgba8{0, 0, 0, 255}));
+    EXPECT_EQ(checker->GetPixel(checker->width() / 4, 0), (Rgba8{255, 255, 255, 255}));
+}
+
+TEST(Procedural, PatternsVaryWithSeedAndPalette) {
+    std::string err;
+    auto a = procedural::Make("tex/camo/forest/1", err), b = procedural::Make("tex/camo/forest/2", err);
+    auto desert = procedural::Make("tex/camo/desert/1", err);
+    EXPECT_FALSE(SamePixels(*a, *b));
+    EXPECT_FALSE(SamePixels(*a, *desert));
+    for (const auto& p : procedural::CamoPalettes())
+        EXPECT_GE(DistinctColours(*procedural::Camo(p)), 3) << p;  // a pattern, not a flat colour
+    // The grime overlay has clean and dirty places.
+    auto g = procedural::Grime();
+    int clear = 0, dirty = 0;
+    for (int i = 0; i < g->width() * g->height(); ++i) {
+        clear += g->data()[i].a < 30;
+        dirty += g->data()[i].a > 150;
+    }
+    EXPECT_GT(clear, 1000);
+    EXPECT_GT(dirty, 1000);
+}
+
+TEST(Procedural, CardFacesShowTheirBadgeAndAreCutRound) {
+    auto none = procedural::CardFace("blue", procedural::CardBadge::None);
+    auto star = procedural::CardFace("blue", procedural::CardBadge::Star);
+    auto shield = procedural::CardFace("blue", procedural::CardBadge::Shield);
+    ASSERT_TRUE(none && star && shield);
+    EXPECT_EQ(none->width(), 256);
+    EXPECT_EQ(none->height(), 160);
+    // Badge corner (lower right) differs; the photo (left) does not.
+    auto region_differs = [](const Texture2D& a, const Texture2D& b, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += !(a.GetPixel(x, y) == b.GetPixel(x, y));
+        return n;
+    };
+    EXPECT_GT(region_differs(*none, *star, 200, 10, 250, 60), 200);
+    EXPECT_GT(region_differs(*star, *shield, 200, 10, 250, 60), 200);
+    EXPECT_EQ(region_differs(*none, *star, 20, 20, 96, 140), 0);
+    EXPECT_EQ(none->GetPixel(0, 0).a, 0);        // rounded corner is see-through
+    EXPECT_EQ(none->GetPixel(128, 80).a, 255);   // the card itself is not
+    // Different people on different seeds.
+    EXPECT_FALSE(SamePixels(*procedural::CardFace("blue", procedural::CardBadge::None, 1),
+                            *procedural::CardFace("blue", procedural::CardBadge::None, 2)));
+}
+
+TEST(Procedural, MalformedIdsAreRefusedWithAReason) {
+    const char* bad[] = {"tex/solid/zz0000", "tex/solid", "tex/solid/ff0000/00ff00", "tex/checker/ff0000",
+                         "tex/checker/ff0000/00ff00/0", "tex/stripes/ff0000/00ff00/x", "tex/camo/plaid",
+                         "tex/camo", "tex/card/blue/crown", "tex/card/purple/none", "tex/card/blue",
+                         "tex/noise/-3", "tex/teapot", "tex/", "tex/white/2"};
+    for (const char* id : bad) {
+        std::string err;
+        EXPECT_FALSE(procedural::Make(id, err)) << id;
+        EXPECT_NE(err.find(id), std::string::npos) << id << " -> " << err;
+    }
+}
+
+TEST(TextureIds, FilesAreReadOnlyForWellFormedIdsUnderTextures) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::path(testing::TempDir()) / "tex_assets";
+    fs::create_directories(root / "textures");
+    // 2x2: top row red, bottom row blue (as an image file stores it, top first).
+    const unsigned char px[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    ASSERT_TRUE(stbi_write_png((root / "textures/tiny.png").c_str(), 2, 2, 4, px, 8));
+    std::ofstream((root / "textures/broken.png").string()) << "not a png";
+    std::ofstream((root / "secret.png").string()) << "x";
+    std::string saved = data::AssetRoot();
+    data::SetAssetRoot(root.string());
+
+    std::string err;
+    auto t = ResolveTextureId("textures/tiny", err);
+    ASSERT_TRUE(t) << err;
+    EXPECT_EQ(t->GetPixel(0, 1), (Rgba8{255, 0, 0, 255}));  // row 1 = top
+    EXPECT_EQ(t->GetPixel(0, 0), (Rgba8{0, 0, 255, 255}));
+    EXPECT_FALSE(ResolveTextureId("textures/broken", err));
+    EXPECT_NE(err.find("broken.png"), std::string::npos) << err;
+    EXPECT_FALSE(ResolveTextureId("textures/missing", err));
+    EXPECT_NE(err.find("no such texture file"), std::string::npos) << err;
+    for (const char* id : {"secret", "textures/../secret", "/etc/passwd", "textures/a b", "../tex_assets/secret", ""}) {
+        err.clear();
+        EXPECT_FALSE(ResolveTextureId(id, err)) << id;
+        EXPECT_FALSE(err.empty()) << id;
+    }
+    data::SetAssetRoot(saved);
+    fs::remove_all(root);
+}
+
+TEST(TextureIds, DecodingRejectsGarbage) {
+    std::string err;
+    const unsigned char junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_FALSE(DecodeImage(junk, sizeof(junk), err));
+    EXPECT_FALSE(err.empty());
+    EXPECT_FALSE(DecodeImage(nullptr, 0, err));
+}

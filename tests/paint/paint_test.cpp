@@ -1,0 +1,253 @@
+// The painting kit: strokes land where the sphere meets the mesh, shaped by
+// radius, hardness, opacity and channel mask, and follow the object.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/paint/paintable_texture.h"
+#include "platform/paint/sphere_painter.h"
+#include "platform/paint/texel_stats.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/runtime/runtime.h"
+
+using namespace eng;
+
+namespace {
+
+// A 1 x 1 quad in the XY plane centred on the origin, u along x, v along y.
+std::shared_ptr<Mesh> UnitQuad() {
+    auto m = std::make_shared<Mesh>();
+    m->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    m->normals.assign(4, {0, 0, -1});
+    m->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    m->indices = {0, 2, 1, 0, 3, 2};
+    return m;
+}
+
+constexpr Rgba8 kGrey{100, 100, 100, 255};
+
+class PaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::Reset();
+        rt = std::make_unique<Runtime>();
+        rt->NewEmptyScene();
+    }
+    void TearDown() override { rt.reset(); }
+
+    // An object with a quad, a grey 64 x 64 main texture and a paintable copy.
+    PaintableTexture& MakeQuad(int resolution = 64, const std::string& name = "quad") {
+        GameObject& go = rt->scene().CreateObject(name);
+        auto& mr = go.AddComponent<MeshRenderer>();
+        mr.mesh = UnitQuad();
+        auto mat = std::make_shared<Material>();
+        original = std::make_shared<Texture2D>(64, 64, kGrey);
+        mat->SetMainTexture(original);
+        mr.SetSharedMaterial(mat);
+        auto& p = go.AddComponent<PaintableTexture>();
+        p.resolution = resolution;
+        EXPECT_TRUE(p.Prepare());
+        return p;
+    }
+    // World position of texel (x, y) of a unit quad with an identity transform.
+    static Vec3 TexelPos(int x, int y, int res) { return {(x + 0.5f) / res - 0.5f, (y + 0.5f) / res - 0.5f, 0}; }
+
+    static PaintStroke Stroke(Vec3 c, float r, float hardness, Color color = Color::Red()) {
+        PaintStroke s;
+        s.center = c;
+        s.radius = r;
+        s.hardness = hardness;
+        s.blend = PaintBlend::ReplaceCustom(color, nullptr);
+        return s;
+    }
+
+    std::unique_ptr<Runtime> rt;
+    std::shared_ptr<Texture2D> original;
+};
+
+TEST_F(PaintTest, CopyReplacesTheInstanceTextureAndLeavesTheSharedOne) {
+    PaintableTexture& p = MakeQuad(32);
+    auto* mr = p.GetComponent<MeshRenderer>();
+    ASSERT_TRUE(p.texture());
+    EXPECT_EQ(p.texture()->width(), 32);
+    EXPECT_EQ(mr->drawMaterial()->mainTexture(), p.texture());
+    EXPECT_EQ(mr->sharedMaterial()->mainTexture(), original);
+    EXPECT_EQ(p.texture()->GetPixel(5, 5), kGrey);
+    EXPECT_EQ(p.texelMap().surfaceCount(), 32 * 32);
+    p.Paint(Stroke({0, 0, 0}, 0.3f, 1));
+    EXPECT_EQ(original->GetPixel(32, 32), kGrey);  // the asset is never painted
+}
+
+TEST_F(PaintTest, HardStrokePaintsExactlyWithinItsRadius) {
+    PaintableTexture& p = MakeQuad();
+    const Vec3 c{0.1f, -0.05f, 0.02f};
+    const float r = 0.2f;
+    int changed = p.Paint(Stroke(c, r, 1));
+    int inside = 0, edge = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            float d = glm::length(TexelPos(x, y, 64) - c);
+            Rgba8 px = p.texture()->GetPixel(x, y);
+            if (d < r - 1e-3f) {
+                ++inside;
+                EXPECT_EQ(px, (Rgba8{255, 0, 0, 255})) << x << "," << y;
+            } else if (d > r + 1e-3f) {
+                EXPECT_EQ(px, kGrey) << x << "," << y;
+            } else {
+                ++edge;
+            }
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_GE(changed, inside);
+    EXPECT_LE(changed, inside + edge);
+    // Far away: nothing at all.
+    EXPECT_EQ(p.Paint(Stroke({0, 0, 0.5f}, 0.2f, 1)), 0);
+}
+
+TEST_F(PaintTest, HardnessShapesTheEdge) {
+    // Red channel read along a line from the centre, for a hard and a soft stroke.
+    auto profile = [&](float hardness) {
+        PaintableTexture& p = MakeQuad(64, "h" + std::to_string(hardness));
+        p.Paint(Stroke({0, 0, 0}, 0.4f, hardness, Color::White()));
+        std::vector<int> reds;
+        for (int x = 32; x < 64; ++x) reds.push_back(p.texture()->GetPixel(x, 32).r);
+        return reds;
+    };
+    auto hard = profile(1.f), half = profile(0.5f), soft = profile(0.f);
+    // Texel 32 + k lies (k + 0.5) / 64 from the centre; radius 0.4 ~ 25.6 texels.
+    const int at80 = 20;  // 0.32 from the centre, 80 % of the radius
+    EXPECT_EQ(hard[at80], 255);
+    EXPECT_GT(half[at80], 100);
+    EXPECT_LT(half[at80], 255);
+    EXPECT_LT(soft[at80], half[at80]);
+    EXPECT_EQ(half[5], 255);   // inside the hard core
+    EXPECT_EQ(soft[27], 100);  // beyond the radius
+    for (size_t i = 1; i < soft.size(); ++i) EXPECT_LE(soft[i], soft[i - 1]);
+    EXPECT_FLOAT_EQ(StrokeFalloff(0.2f, 0.4f, 0.5f), 1.f);
+    EXPECT_FLOAT_EQ(StrokeFalloff(0.4f, 0.4f, 0.f), 0.f);
+}
+
+TEST_F(PaintTest, ChannelMaskOpacityAndTextureTarget) {
+    struct Case {
+        const char* name;
+        Vec4 mask;
+        float opacity;
+        Rgba8 expect;  // at the centre, grey (100,100,100,255) painted towards (200,40,0,128)
+    };
+    const Case cases[] = {
+        {"all", {1, 1, 1, 1}, 1.f, {200, 40, 0, 128}},
+        {"red only", {1, 0, 0, 0}, 1.f, {200, 100, 100, 255}},
+        {"alpha only", {0, 0, 0, 1}, 1.f, {100, 100, 100, 128}},
+        {"half opacity", {1, 1, 1, 1}, 0.5f, {150, 70, 50, 192}},
+    };
+    for (const Case& c : cases) {
+        PaintableTexture& p = MakeQuad(64, c.name);
+        PaintStroke s = Stroke({0, 0, 0}, 0.2f, 1, Color(200 / 255.f, 40 / 255.f, 0, 128 / 255.f));
+        s.blend.channelMask = c.mask;
+        s.opacity = c.opacity;
+        p.Paint(s);
+        Rgba8 got = p.texture()->GetPixel(32, 32);
+        EXPECT_NEAR(got.r, c.expect.r, 1) << c.name;
+        EXPECT_NEAR(got.g, c.expect.g, 1) << c.name;
+        EXPECT_NEAR(got.b, c.expect.b, 1) << c.name;
+        EXPECT_NEAR(got.a, c.expect.a, 1) << c.name;
+    }
+
+    // Colour x texture at the texel's own coordinate: left half blue, right half yellow.
+    auto tex = std::make_shared<Texture2D>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, x < 32 ? Rgba8{0, 0, 255, 255} : Rgba8{255, 255, 0, 255});
+    PaintableTexture& p = MakeQuad(64, "textured");
+    PaintStroke s = Stroke({0, 0, 0}, 0.45f, 1);
+    s.blend = PaintBlend::ReplaceCustom(Color(1, 0.5f, 1, 1), tex);
+    p.Paint(s);
+    EXPECT_EQ(p.texture()->GetPixel(20, 32), (Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(p.texture()->GetPixel(44, 32), (Rgba8{255, 128, 0, 255}));
+    EXPECT_GT(ShareNearTexture(p, *tex, Color(1, 0.5f, 1, 1)), 0.5f);
+    EXPECT_LT(ShareNearTexture(p, *tex, Color(1, 0.5f, 1, 1)), 0.7f);
+}
+
+TEST_F(PaintTest, StrokesFollowTheObjectAndMatchTheFullScan) {
+    // Moved, turned and unevenly scaled: the grid finds the same texels as the full scan.
+    PaintableTexture& a = MakeQuad(128, "grid");
+    PaintableTexture& b = MakeQuad(128, "scan");
+    for (PaintableTexture* p : {&a, &b}) {
+        p->transform().SetPosition({3, 1, 2});
+        p->transform().SetRotation(Euler(10, 35, 20));
+        p->transform().SetLocalScale({2, 0.5f, 1});
+    }
+    const Vec3 world = a.transform().TransformPoint({0.2f, 0.3f, 0});
+    const Vec3 strokes[] = {world, world + Vec3(0.3f, -0.2f, 0.05f), a.transform().position()};
+    for (const Vec3& c : strokes) {
+        PaintStroke s = Stroke(c, 0.25f, 0.3f, Color(0.2f, 0.9f, 0.4f, 1));
+        s.opacity = 0.7f;
+        EXPECT_EQ(a.Paint(s), b.PaintNaive(s));
+    }
+    for (int i = 0; i < 128 * 128; ++i) ASSERT_EQ(a.texture()->data()[i], b.texture()->data()[i]) << i;
+    // The texel under the first stroke's centre (object point (0.2, 0.3)) was painted.
+    int tx = static_cast<int>((0.2f + 0.5f) * 128), ty = static_cast<int>((0.3f + 0.5f) * 128);
+    EXPECT_NE(a.texture()->GetPixel(tx, ty), kGrey);
+    // A stroke where the quad used to be (at the origin) paints nothing now.
+    EXPECT_EQ(a.Paint(Stroke({0, 0, 0}, 0.3f, 1)), 0);
+}
+
+TEST_F(PaintTest, PainterPaintsEachFrameOnlyWhileActiveAndEnabled) {
+    PaintableTexture& p = MakeQuad(64);
+    GameObject& tool = rt->scene().CreateObject("tool");
+    auto& painter = tool.AddComponent<SpherePainter>();
+    painter.radius = 0.15f;
+    painter.hardness = 1;
+    painter.SetBlendReplaceCustom(Color::White(), nullptr);
+    tool.transform().SetPosition({-0.3f, 0, -0.05f});
+    rt->Frame(1 / 60.f);
+    EXPECT_GT(painter.lastChanged(), 0);
+    EXPECT_EQ(p.texture()->GetPixel(13, 32), (Rgba8{255, 255, 255, 255}));
+
+    painter.SetEnabled(false);
+    tool.transform().SetPosition({0.3f, 0, 0});
+    rt->Frame(1 / 60.f);
+    EXPECT_EQ(p.texture()->GetPixel(51, 32), kGrey);
+    painter.SetEnabled(true);
+    tool.SetActive(false);
+    rt->Frame(1 / 60.f);
+    EXPECT_EQ(p.texture()->GetPixel(51, 32), kGrey);
+    tool.SetActive(true);
+    rt->Frame(1 / 60.f);
+    EXPECT_EQ(p.texture()->GetPixel(51, 32), (Rgba8{255, 255, 255, 255}));
+    // Painting the same place again changes nothing, and the texture is not touched.
+    uint64_t v = p.texture()->version();
+    rt->Frame(1 / 60.f);
+    EXPECT_EQ(painter.lastChanged(), 0);
+    EXPECT_EQ(p.texture()->version(), v);
+    // A disabled paintable is not painted.
+    p.SetEnabled(false);
+    tool.transform().SetPosition({0, 0.3f, 0});
+    rt->Frame(1 / 60.f);
+    EXPECT_EQ(p.texture()->GetPixel(32, 51), kGrey);
+}
+
+TEST_F(PaintTest, SharesOfTexelsAndBadSetUp) {
+    PaintableTexture& p = MakeQuad(64);
+    EXPECT_FLOAT_EQ(ShareNearColor(p, ToColor(kGrey)), 1.f);
+    p.Paint(Stroke({-0.25f, 0, 0}, 0.5f, 1, Color::Blue()));  // about the left half and more
+    float blue = ShareNearColor(p, Color::Blue());
+    EXPECT_GT(blue, 0.45f);
+    EXPECT_LT(blue, 0.75f);
+    EXPECT_NEAR(blue + ShareNearColor(p, ToColor(kGrey)), 1.f, 1e-6f);
+
+    log::Capture cap;
+    GameObject& bare = rt->scene().CreateObject("bare");
+    auto& q = bare.AddComponent<PaintableTexture>();
+    EXPECT_FALSE(q.Prepare());
+    EXPECT_FALSE(q.Prepare());
+    EXPECT_EQ(q.Paint(Stroke({0, 0, 0}, 1, 1)), 0);
+    EXPECT_FLOAT_EQ(ShareNearColor(q, Color::White()), 0.f);
+    int errors = 0;
+    for (auto& l : cap.lines())
+        if (l.level == LogLevel::Error && l.text.find("'bare'") != std::string::npos) ++errors;
+    EXPECT_EQ(errors, 1);
+}
+
+}  // namespace

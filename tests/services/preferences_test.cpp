@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+
+#include "platform/core/log.h"
+#include "platform/services/data_dir.h"
+#include "platform/services/preferences.h"
+#include "temp_dir.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreferencesTest : public testing::Test {
+  protected:
+    void SetUp() override { SetUserDataDir(dir.path); }
+    void TearDown() override {
+        Preferences::Close();
+        SetUserDataDir({});
+    }
+    fs::path db() const { return dir.path / "prefs.db"; }
+    std::vector<fs::path> Damaged() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir.path))
+            if (e.path().filename().string().rfind("prefs.db.damaged-", 0) == 0 &&
+                e.path().filename().string().find("-wal") == std::string::npos &&
+                e.path().filename().string().find("-shm") == std::string::npos)
+                out.push_back(e.path());
+        return out;
+    }
+    TempDir dir;
+};
+
+TEST_F(PreferencesTest, SurvivesRestartAndListsEntries) {
+    {
+        Preferences& p = Preferences::Get();
+        EXPECT_TRUE(p.persistent());
+        EXPECT_EQ(p.path(), db());
+        EXPECT_TRUE(p.SetInt("currentLevel", 4));
+        EXPECT_TRUE(p.SetInt("coins", -250));
+        EXPECT_TRUE(p.SetString("WeaponTexture", R"({"mainTexture":"skins/camo"})"));
+        EXPECT_TRUE(p.SetString("empty", ""));
+        EXPECT_TRUE(p.SetInt("gone", 1));
+        EXPECT_TRUE(p.DeleteKey("gone"));
+        Preferences::Close();
+    }
+    Preferences& p = Preferences::Open(dir.path);
+    EXPECT_EQ(p.GetInt("currentLevel"), 4);
+    EXPECT_EQ(p.GetInt("coins"), -250);
+    EXPECT_EQ(p.GetString("WeaponTexture"), R"({"mainTexture":"skins/camo"})");
+    EXPECT_TRUE(p.HasKey("empty"));
+    EXPECT_EQ(p.GetString("empty", "x"), "");
+    EXPECT_FALSE(p.HasKey("gone"));
+    EXPECT_EQ(p.GetInt("never", 9), 9);
+
+    auto entries = p.Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].key, "WeaponTexture");  // sorted by key (bytewise)
+    EXPECT_EQ(entries[0].kind, PreferenceEntry::Kind::String);
+    EXPECT_EQ(entries[1].key, "coins");
+    EXPECT_EQ(entries[1].kind, PreferenceEntry::Kind::Int);
+    EXPECT_EQ(entries[1].intValue, -250);
+
+    EXPECT_TRUE(p.DeleteAll());
+    Preferences::Close();
+    EXPECT_TRUE(Preferences::Open(dir.path).Entries().empty());
+}
+
+TEST_F(PreferencesTest, TypeMismatchReadsGiveTheDefault) {
+    Preferences p(dir.path);
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        int int_read;          // GetInt(key, -1)
+        std::string str_read;  // GetString(key, "dflt")
+    } cases[] = {
+        {"int", [&] { p.SetInt("k", 12); }, 12, "dflt"},
+        {"digits as string", [&] { p.SetString("k", "12"); }, -1, "12"},
+        {"string then int",
+         [&] {
+             p.SetString("k", "a");
+             p.SetInt("k", 3);
+         },
+         3, "dflt"},
+        {"int then string",
+         [&] {
+             p.SetInt("k", 3);
+             p.SetString("k", "b");
+         },
+         -1, "b"},
+        {"int zero", [&] { p.SetInt("k", 0); }, 0, "dflt"},
+    };
+    for (auto& c : cases) {
+        p.DeleteAll();
+        c.write();
+        EXPECT_TRUE(p.HasKey("k")) << c.name;
+        EXPECT_EQ(p.GetInt("k", -1), c.int_read) << c.name;
+        EXPECT_EQ(p.GetString("k", "dflt"), c.str_read) << c.name;
+        EXPECT_EQ(p.Entries().size(), 1u) << c.name;  // one key space
+    }
+}
+
+TEST_F(PreferencesTest, OutsideKeysAndValuesRoundTrip) {
+    const std::vector<std::string> texts = {
+        "plain",
+        "it's",
+        R"(say "hi")",
+        "'; DROP TABLE prefs; --",
+        "\" OR 1=1 --",
+        "%_*?[]",
+        "back\\slash",
+        std::string("nul\0inside", 10),
+        "line\nbreak",
+        "\xc3\xa7ubuk \xe2\x9c\x93",
+        "",
+    };
+    {
+        Preferences p(dir.path);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_TRUE(p.SetString(texts[i], texts[i] + "!"));
+            ASSERT_TRUE(p.SetInt("n:" + texts[i], static_cast<int>(i)));
+        }
+    }
+    Preferences p(dir.path);
+    EXPECT_EQ(p.Entries().size(), texts.size() * 2);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(p.GetString(texts[i]), texts[i] + "!") << i;
+        EXPECT_EQ(p.GetInt("n:" + texts[i], -1), static_cast<int>(i)) << i;
+    }
+    EXPECT_TRUE(p.DeleteKey("'; DROP TABLE prefs; --"));
+    EXPECT_EQ(p.Entries().size(), texts.size() * 2 - 1);
+}
+
+TEST_F(PreferencesTest, DamagedFileIsSetAsideAndDefaultsLoad) {
+    auto foreign_db = [](const fs::path& path) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE other(a); INSERT INTO other VALUES(1);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    auto own_db_wrong_table = [](const fs::path& path) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(
+            db, "PRAGMA application_id=1413574758; PRAGMA user_version=1; CREATE TABLE prefs(key, v, w);",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    std::string garbage(8192, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919u + 13u) % 251u);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"garbage bytes", [&](const fs::path& p) { WriteFile(p, garbage); }},
+        {"short text",
+         [](const fs::path& p) { WriteFile(p, "this is not a database at all, just some words..."); }},
+        {"another program's database", foreign_db},
+        {"our id, wrong columns", own_db_wrong_table},
+        {"our store with a torn page",
+         [&](const fs::path& p) {
+             {
+                 Preferences prefs(p.parent_path());
+                 for (int i = 0; i < 400; ++i)
+                     prefs.SetString("key" + std::to_string(i), std::string(40, 'v'));
+             }
+             std::string bytes = ReadFile(p);
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             bytes.replace(4096, 4096, garbage.substr(0, 4096));
+             WriteFile(p, bytes);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& e : fs::directory_iterator(dir.path)) fs::remove(e.path());
+        c.make(db());
+        const std::string before = ReadFile(db());
+
+        log::Capture capture;
+        Preferences& p = Preferences::Open(dir.path);
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "is damaged")) << c.name;
+        EXPECT_TRUE(p.persistent());
+        EXPECT_EQ(p.GetInt("currentLevel"), 0);
+        EXPECT_TRUE(p.Entries().empty());
+
+        auto damaged = Damaged();
+        ASSERT_EQ(damaged.size(), 1u);
+        EXPECT_EQ(ReadFile(damaged[0]), before);  // kept as it was
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, damaged[0].filename().string()));
+
+        // The fresh store works and is kept.
+        EXPECT_TRUE(p.SetInt("currentLevel", 2));
+        Preferences::Close();
+        EXPECT_EQ(Preferences::Open(dir.path).GetInt("currentLevel"), 2);
+        Preferences::Close();
+        EXPECT_EQ(Damaged().size(), 1u);
+    }
+}
+
+TEST_F(PreferencesTest, SecondDamageInTheSameSecondDoesNotOverwriteTheFirst) {
+    WriteFile(db(), std::string(4096, 'x'));
+    { Preferences p(dir.path); }
+    fs::remove(db());
+    for (const char* s : {"-wal", "-shm"}) fs::remove(db().string() + s);
+    WriteFile(db(), std::string(4096, 'y'));
+    { Preferences p(dir.path); }
+    auto damaged = Damaged();
+    ASSERT_EQ(damaged.size(), 2u);
+    std::set<std::string> contents{ReadFile(damaged[0]), ReadFile(damaged[1])};
+    EXPECT_EQ(contents, (std::set<std::string>{std::string(4096, 'x'), std::string(4096, 'y')}));
+}
+
+TEST_F(PreferencesTest, UnusableFolderFallsBackToMemory) {
+    const fs::path blocker = dir.path / "file";
+    WriteFile(blocker, "a file where the folder should be");
+    log::Capture capture;
+    Preferences p(blocker / "data");
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "in memory"));
+    EXPECT_FALSE(p.persistent());
+    EXPECT_TRUE(p.SetInt("coins", 5));
+    EXPECT_EQ(p.GetInt("coins"), 5);
+    EXPECT_EQ(ReadFile(blocker), "a file where the folder should be");
+}
+
+TEST_F(PreferencesTest, LockedStoreIsLeftAloneNotSetAside) {
+    { Preferences(dir.path).SetInt("coins", 7); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(
+                  other,
+                  "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES('x', 1); COMMIT;",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        log::Capture capture;
+        Preferences p(dir.path);  // waits for the lock a moment, then gives up
+        EXPECT_FALSE(p.persistent());
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "left as it is"));
+        EXPECT_TRUE(Damaged().empty());
+    }
+    sqlite3_close(other);
+    Preferences p(dir.path);
+    EXPECT_TRUE(p.persistent());
+    EXPECT_EQ(p.GetInt("coins"), 7);
+    EXPECT_EQ(p.GetInt("x"), 1);
+}
+
+// A child process writes in a loop and reports each completed write through
+// a pipe; it is killed mid-loop. Every reported write must be readable.
+TEST_F(PreferencesTest, SurvivesKillDuringWrites) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        log::SetConsoleEnabled(false);
+        Preferences p(dir.path);
+        for (int32_t i = 0;; ++i) {
+            if (!p.SetInt("key" + std::to_string(i), i) || !p.SetString("last", std::to_string(i))) _exit(3);
+            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+        }
+    }
+    close(fds[1]);
+    std::vector<int32_t> reported;
+    int32_t v;
+    while (reported.size() < 60 && read(fds[0], &v, sizeof v) == sizeof v) reported.push_back(v);
+    kill(pid, SIGKILL);
+    while (read(fds[0], &v, sizeof v) == sizeof v) reported.push_back(v);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    ASSERT_GE(reported.size(), 60u);
+
+    log::Capture capture;
+    Preferences p(dir.path);
+    EXPECT_TRUE(p.persistent());
+    EXPECT_FALSE(capture.Contains(LogLevel::Warning, "damaged"));
+    for (int32_t i : reported) EXPECT_EQ(p.GetInt("key" + std::to_string(i), -1), i);
+    // The write in flight at the kill may or may not have landed; never less.
+    EXPECT_GE(std::stoi(p.GetString("last", "-1")), reported.back());
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace eng {
+class Registry;
+}
+
+// Toolkit types that scene data can name (the VibrationIntensity enum).
+// Call once after eng::RegisterPlatformComponents().
+void RegisterToolkitComponents(eng::Registry& r);
