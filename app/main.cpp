@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "app/options.h"
+#include "platform/services/data_dir.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ bool ParseScreen(const std::string& s, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Saves live in ~/.local/share/tiny-armory unless TINY_ARMORY_DATA_DIR or --data-dir says otherwise.
+    eng::SetAppIdentity("tiny-armory", "TINY_ARMORY_DATA_DIR");
     Options o;
     CLI::App app{
         "Tiny Armory: short mini-game levels on a weapon theme.\n"

@@ -32,6 +32,8 @@ void BM_GunCleaningFrame(benchmark::State& state) {
     eng::Preferences::Open("");  // in memory
     eng::SetUserDataDir("/tmp/ta-guncleaning-bench");
     eng::Screen::SetSize(1080, 1920);
+    eng::Clock::Reset();
+    eng::InputSystem::Get().Reset();  // the benchmark runs this function more than once
     RegisterGameModules();
     eng::data::Install();
     eng::Runtime rt;
@@ -56,6 +58,10 @@ void BM_GunCleaningFrame(benchmark::State& state) {
     if (state.range(0) == 1) {
         smc->DoneClean();
         for (int i = 0; i < 40; ++i) rt.Frame(dt);
+    }
+    if (!smc->playBegun()) {
+        state.SkipWithError("the sponge did not come up");
+        return;
     }
     const float cells = static_cast<float>(smc->weaponDetail->ColliderCount());
     int64_t frame = 0;

@@ -43,7 +43,8 @@ void SceneFrames(benchmark::State& state, std::string scene, int msaa) {
         rt.Frame(1.f / 60.f);
         window->PumpEvents();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = gl->stats().drawCalls;
     state.counters["triangles"] = gl->stats().triangles;
 }
@@ -84,11 +85,17 @@ int main(int argc, char** argv) {
     std::stringstream ss(scenes);
     for (std::string id; std::getline(ss, id, ',');) {
         if (id.empty()) continue;
-        benchmark::RegisterBenchmark(("Frame/" + id + "/msaa4").c_str(), SceneFrames, id, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("Frame/" + id + "/no_msaa").c_str(), SceneFrames, id, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("Frame/" + id + "/msaa4").c_str(), SceneFrames, id, 4)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Frame/" + id + "/no_msaa").c_str(), SceneFrames, id, 0)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
-    benchmark::RegisterBenchmark("Texture/camo", Procedural, "tex/camo/forest/3")->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Texture/card", Procedural, "tex/card/blue/star/1")->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Texture/camo", Procedural, "tex/camo/forest/3")
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Texture/card", Procedural, "tex/card/blue/star/1")
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Mesh/roundedbox", RoundedBox)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Mesh/extrude64", Extrude)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Font/bake48", FontBake)->Unit(benchmark::kMillisecond);

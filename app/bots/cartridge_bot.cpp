@@ -26,7 +26,7 @@ constexpr float kSweepSpeed = 36.f;
 constexpr int kRetryFrames = 45;
 
 class CartridgeBot : public LevelBot {
-public:
+  public:
     void Step(BotContext& bot) override {
         YPlayer* player = eng::FindObjectOfType<YPlayer>();
         if (!player) return;
@@ -54,7 +54,7 @@ public:
         }
     }
 
-private:
+  private:
     enum class Phase { Powder, Lever, Sweep };
 
     // The start button while the start panel shows (its press is also the
@@ -106,7 +106,8 @@ private:
         path_.clear();
         bool leftToRight = true;
         for (auto& row : rows) {
-            std::sort(row.begin(), row.end(), [&](auto& a, auto& b) { return leftToRight ? a.x < b.x : a.x > b.x; });
+            std::sort(row.begin(), row.end(),
+                      [&](auto& a, auto& b) { return leftToRight ? a.x < b.x : a.x > b.x; });
             const float reach = row.size() > 1 ? std::fabs(row[1].x - row[0].x) * 0.5f : 30.f;
             const float dir = leftToRight ? 1.f : -1.f;
             path_.push_back(row.front() - eng::Vec2{dir * reach, 0});

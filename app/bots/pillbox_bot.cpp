@@ -1,13 +1,14 @@
 // The pill-box level's bot: taps the start button, then plays with the
-// level's own on-screen joystick only (pointer drags on it). It sweeps the
-// stick across the table in lanes to push five cartridges into each
-// compartment (which side first follows the seed, so both box orders are
+// level's own on-screen joystick only (pointer drags on it). It pushes the
+// cartridge nearest the mouth from behind into the compartment being filled,
+// five into each (which side first follows the seed, so both box orders are
 // played), then steers each box that comes up into its outlet's plug, and
 // waits for the closing show.
 #if defined(TA_HAVE_PILLBOX)
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
         eng::VirtualJoystick* joy = stick_.get();
         if (!joy || !joy->isActiveAndEnabled()) return Release(bot);
         if (first_side_ == 0) first_side_ = bot.seed() % 2 ? 1 : -1;
+        // A seed-dependent pause before the first move, so each seed plays its own game.
+        if (wait_ < static_cast<int>(bot.seed() % 5) * 7) {
+            ++wait_;
+            return Release(bot);
+        }
 
         std::optional<eng::Vec2> axes;
         if (eng::GameObject* cubuk = events->Cubuk.get())
@@ -91,78 +97,92 @@ private:
                     }
     }
 
-    // --- filling: lanes swept towards the side being filled ---
-    // Axes (x: world X, y: world Z) that move the stick towards `goal`.
-    static eng::Vec2 Towards(const eng::Vec3& from, float gx, float gz, float gain = 0.12f) {
+    // --- filling: one piece at a time, pushed from behind into the mouth ---
+    // Axes (x: world X, y: world Z) that move the stick towards (gx, gz).
+    static eng::Vec2 Towards(const eng::Vec3& from, float gx, float gz, float gain = 0.15f) {
         eng::Vec2 d{gx - from.x, gz - from.z};
         const float len = glm::length(d);
         if (len < 1e-4f) return {0.01f, 0};
-        return d / len * std::clamp(len / gain, 0.25f, 1.f);
+        return d / len * std::clamp(len / gain, 0.3f, 1.f);
     }
 
     struct Side {
         BulletsCounter* counter = nullptr;
         BulletOpenCheck* check = nullptr;
-        float mouthX = 0;  // world X of the compartment's mouth
     };
-    Side SideOf(int side) const {
+    static Side SideOf(int side) {
         Side s;
         for (auto* c : eng::Scene::CurrentOrThrow().FindObjectsOfType<BulletsCounter>()) {
             const bool right = c->gameObject().name() == "insideBoxCollider_R";
             if (right != (side > 0)) continue;
             s.counter = c;
-            s.check = (right ? c->OpenCheckObjectR : c->OpenCheckObjectL)->GetComponent<BulletOpenCheck>();
-            s.mouthX = s.check ? s.check->transform().position().x : c->transform().position().x;
+            eng::GameObject* check = (right ? c->OpenCheckObjectR : c->OpenCheckObjectL).get();
+            s.check = check ? check->GetComponent<BulletOpenCheck>() : nullptr;
         }
         return s;
     }
     static bool Full(const Side& s) { return !s.counter || (s.check && s.check->isEnough); }
 
-    std::optional<eng::Vec2> Fill(const BulletEvents& events, const eng::Transform& stick) {
+    // The uncounted piece on the table nearest the mouth, skipping those
+    // given up on for now.
+    eng::GameObject* PickPiece(int side, const eng::Vec3& home) {
+        eng::GameObject* best = nullptr;
+        float bestD = 1e9f;
+        for (auto* flags : eng::Scene::CurrentOrThrow().FindObjectsOfType<BulletScript>()) {
+            if (flags->isCounted) continue;
+            eng::GameObject& go = flags->gameObject();
+            const eng::Vec3 p = go.transform().position();
+            if (std::fabs(p.y - home.y) > 0.3f || std::fabs(p.z - home.z) > 0.95f) continue;  // not on the table
+            if (std::fabs(p.x - home.x) > 1.75f) continue;                                   // at a mouth already
+            auto skip = skipped_until_.find(go.id().index);
+            if (skip != skipped_until_.end() && skip->second > frame_) continue;
+            const float d = side * (home.x + side * 1.6f - p.x);  // distance to the mouth
+            if (d < bestD) {
+                bestD = d;
+                best = &go;
+            }
+        }
+        return best;
+    }
+
+    std::optional<eng::Vec2> Fill(const BulletEvents&, const eng::Transform& stick) {
+        ++frame_;
         const eng::Vec3 p = stick.position();
         if (!have_home_) {
             home_ = p;
             have_home_ = true;
         }
         int side = first_side_;
-        Side s = SideOf(side);
-        if (Full(s)) {
-            side = -first_side_;
-            s = SideOf(side);
+        if (Full(SideOf(side))) side = -first_side_;
+        if (Full(SideOf(side))) return eng::Vec2{0, 0};
+
+        eng::GameObject* piece = target_.get();
+        if (!piece || piece->GetComponent<BulletScript>()->isCounted || frame_ - target_since_ > 420 || side != target_side_) {
+            if (piece && frame_ - target_since_ > 420) skipped_until_[piece->id().index] = frame_ + 900;
+            piece = PickPiece(side, home_);
+            target_ = piece;
+            target_since_ = frame_;
+            target_side_ = side;
+            if (!piece) return eng::Vec2{0, 0};
         }
-        if (Full(s)) return eng::Vec2{0, 0};
-        (void)events;
-        // A sweep: back to the middle in the current lane, across to the lane,
-        // then all the way towards the mouth; next lane.
-        static constexpr float kLanes[] = {0.0f, 0.42f, -0.42f, 0.2f, -0.2f};
-        const float lane = home_.z + kLanes[lane_ % std::size(kLanes)];
-        const float farX = side > 0 ? 0.51f : -2.38f;
-        switch (phase_) {
-            case Phase::Back: {
-                // Stay in the old lane while moving back, so the pushed pieces are left alone.
-                if (std::fabs(p.x - home_.x) < 0.08f) phase_ = Phase::Lane;
-                return Towards(p, home_.x, p.z);
-            }
-            case Phase::Lane: {
-                if (std::fabs(p.z - lane) < 0.05f) {
-                    phase_ = Phase::Push;
-                    push_frames_ = 0;
-                }
-                return Towards(p, home_.x, lane);
-            }
-            case Phase::Push: {
-                ++push_frames_;
-                const bool there = std::fabs(p.x - farX) < 0.02f;
-                if (there) ++at_end_;
-                if (at_end_ > 25 || push_frames_ > 240) {
-                    at_end_ = 0;
-                    ++lane_;
-                    phase_ = Phase::Back;
-                }
-                return Towards(p, farX + (side > 0 ? 0.2f : -0.2f), lane, 0.3f);
-            }
+        const eng::Vec3 q = piece->transform().position();
+        // The stick's centre can reach about 0.5 either side of the middle;
+        // beyond that its end does the pushing.
+        const float reach = 0.5f;
+        const float laneZ = home_.z + std::clamp(q.z - home_.z, -reach, reach);
+        const float behindX = q.x - side * 0.26f;
+        const bool behind = side * (q.x - p.x) > 0.12f;
+        const bool aligned = std::fabs(p.z - laneZ) < 0.12f;
+        if (behind && aligned) {
+            // Push through to the mouth, following the piece sideways.
+            const float farX = side > 0 ? 0.51f + 0.3f : -2.38f - 0.3f;
+            return Towards(p, farX, laneZ, 0.4f);
         }
-        return eng::Vec2{0, 0};
+        if (behind) return Towards(p, behindX, laneZ);
+        // On the wrong side: step aside into a free lane, go round, come back.
+        const float aside = home_.z + ((q.z - home_.z) > 0 ? -0.5f : 0.5f);
+        if (std::fabs(p.z - aside) > 0.1f && std::fabs(p.z - q.z) < 0.55f) return Towards(p, p.x, aside);
+        return Towards(p, behindX, p.z);
     }
 
     // --- the boxes ---
@@ -200,17 +220,18 @@ private:
         return d / len * std::clamp(len / 0.25f, 0.3f, 1.f);
     }
 
-    enum class Phase { Back, Lane, Push };
     eng::Ref<eng::VirtualJoystick> stick_;
     int first_side_ = 0;
     int since_tap_ = -1;
     bool held_ = false;
     bool have_home_ = false;
     eng::Vec3 home_{0, 0, 0};
-    Phase phase_ = Phase::Lane;
-    int lane_ = 0;
-    int push_frames_ = 0;
-    int at_end_ = 0;
+    eng::Ref<eng::GameObject> target_;
+    int target_since_ = 0;
+    int target_side_ = 0;
+    int frame_ = 0;
+    int wait_ = 0;
+    std::map<uint32_t, int> skipped_until_;
 };
 
 }  // namespace

@@ -16,12 +16,14 @@ float ShadowTerm(vec4 shadowPos) {
     if (u_ShadowStrength <= 0.0) return 1.0;
     vec3 p = shadowPos.xyz / shadowPos.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float s = 0.0;
-    // 3x3 filtered taps (each tap is itself bilinear-filtered by the hardware).
-    for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j)
-            s += texture(u_ShadowMap, vec3(p.xy + vec2(float(i), float(j)) * u_ShadowTexel * 1.25, p.z));
-    s /= 9.0;
+    // Four taps on a rotated grid, each filtered 2x2 by the hardware: soft
+    // edges at less than half the cost of a 3x3 kernel.
+    vec2 t = u_ShadowTexel;
+    float s = texture(u_ShadowMap, vec3(p.xy + vec2(-0.6, -1.4) * t, p.z));
+    s += texture(u_ShadowMap, vec3(p.xy + vec2(1.4, -0.6) * t, p.z));
+    s += texture(u_ShadowMap, vec3(p.xy + vec2(0.6, 1.4) * t, p.z));
+    s += texture(u_ShadowMap, vec3(p.xy + vec2(-1.4, 0.6) * t, p.z));
+    s *= 0.25;
     return mix(1.0, s, u_ShadowStrength);
 }
 

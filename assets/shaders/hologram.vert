@@ -3,10 +3,10 @@
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in vec2 a_UV;
+layout(location = 3) in mat4 a_Model;         // per instance: object to world
+layout(location = 7) in mat3 a_NormalMatrix;  // per instance: inverse transpose of a_Model
 
-uniform mat4 u_Model;
 uniform mat4 u_ViewProj;
-uniform mat3 u_NormalMatrix;
 uniform float u_Time;
 uniform float _GlitchIntensity;
 uniform vec4 _MainTex_ST;
@@ -19,7 +19,7 @@ out float v_Glitch;
 float Hash(float x) { return fract(sin(x * 91.3458) * 47453.5453); }
 
 void main() {
-    vec4 world = u_Model * vec4(a_Position, 1.0);
+    vec4 world = a_Model * vec4(a_Position, 1.0);
     float tick = floor(u_Time * 18.0);
     float band = floor(world.y * 14.0);
     float on = step(0.82, Hash(band * 1.7 + tick));  // a few bands per tick
@@ -27,7 +27,7 @@ void main() {
     world.x += shift;
     v_Glitch = on * _GlitchIntensity;
     v_WorldPos = world.xyz;
-    v_Normal = normalize(u_NormalMatrix * a_Normal);
+    v_Normal = normalize(a_NormalMatrix * a_Normal);
     v_UV = a_UV * _MainTex_ST.xy + _MainTex_ST.zw;
     gl_Position = u_ViewProj * world;
 }

@@ -3,10 +3,10 @@
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in vec2 a_UV;
+layout(location = 3) in mat4 a_Model;         // per instance: object to world
+layout(location = 7) in mat3 a_NormalMatrix;  // per instance: inverse transpose of a_Model
 
-uniform mat4 u_Model;
 uniform mat4 u_ViewProj;
-uniform mat3 u_NormalMatrix;
 uniform mat4 u_ShadowMatrix;
 uniform float u_ShadowNormalBias;
 uniform vec4 _MainTex_ST;  // tiling xy, offset zw
@@ -18,8 +18,8 @@ out vec2 v_UV0;
 out vec4 v_ShadowPos;
 
 void main() {
-    vec4 world = u_Model * vec4(a_Position, 1.0);
-    vec3 n = normalize(u_NormalMatrix * a_Normal);
+    vec4 world = a_Model * vec4(a_Position, 1.0);
+    vec3 n = normalize(a_NormalMatrix * a_Normal);
     v_WorldPos = world.xyz;
     v_Normal = n;
     v_UV0 = a_UV;

@@ -16,21 +16,23 @@ using eng::Vec3;
 
 namespace {
 
-constexpr int kTypeCount = 4;         // cartridge types, one entry of each list per type
-constexpr int kStreamChild = 5;       // Barut's child that shows the falling powder
-constexpr float kPourWait = 3.f;      // seconds the powder pours before it is taken away
-constexpr float kTurnTime = 0.3f;     // seconds for the powder to turn away
-constexpr float kLeaveTime = 1.f;     // seconds for the powder to leave
-constexpr float kEndDelay = 2.f;      // seconds before the lower part moves at the end
-constexpr float kEndMoveTime = 1.f;   // seconds the lower part takes to reach the origin
-const Vec3 kTurnedAway{0, -90, 0};    // the powder's world Euler angles once turned
-const Vec3 kPowderExit{-50, 0, 0};    // off screen
+constexpr int kTypeCount = 4;        // cartridge types, one entry of each list per type
+constexpr int kStreamChild = 5;      // Barut's child that shows the falling powder
+constexpr float kPourWait = 3.f;     // seconds the powder pours before it is taken away
+constexpr float kTurnTime = 0.3f;    // seconds for the powder to turn away
+constexpr float kLeaveTime = 1.f;    // seconds for the powder to leave
+constexpr float kEndDelay = 2.f;     // seconds before the lower part moves at the end
+constexpr float kEndMoveTime = 1.f;  // seconds the lower part takes to reach the origin
+const Vec3 kTurnedAway{0, -90, 0};   // the powder's world Euler angles once turned
+const Vec3 kPowderExit{-50, 0, 0};   // off screen
 
 }  // namespace
 
 // --- scene operations ---
 
-void YPlayer::IncreaseI() { ++i; }
+void YPlayer::IncreaseI() {
+    ++i;
+}
 
 void YPlayer::CloseAndOpen() {
     if (GameObject* head = Entry(Mermi, "Mermi")) head->SetActive(false);
@@ -38,9 +40,13 @@ void YPlayer::CloseAndOpen() {
     if (GameObject* whole = Entry(Butun, "Butun")) whole->SetActive(true);
 }
 
-void YPlayer::tutorialtext() { SetActive(ttxt3, "ttxt3", true); }
+void YPlayer::tutorialtext() {
+    SetActive(ttxt3, "ttxt3", true);
+}
 
-void YPlayer::Control(bool b) { canControl = b; }
+void YPlayer::Control(bool b) {
+    canControl = b;
+}
 
 // --- hooks ---
 
@@ -64,7 +70,8 @@ void YPlayer::Update() {
 
     eng::Camera* cam = TPSCam.get();
     if (!cam) {
-        ReportOnce("TPSCam", "YPlayer.TPSCam is not set (or its camera is gone); taps cannot reach the scene");
+        ReportOnce("TPSCam",
+                   "YPlayer.TPSCam is not set (or its camera is gone); taps cannot reach the scene");
         return;
     }
     const eng::Ray ray = cam->ScreenPointToRay(eng::Input::mousePosition());
@@ -150,8 +157,9 @@ void YPlayer::PowderStreamDone() {
     if (pt.childCount() > kStreamChild)
         pt.GetChild(kStreamChild).gameObject().SetActive(false);
     else
-        ReportOnce("Barut.children", "YPlayer.Barut '" + powder->name() + "' has " + std::to_string(pt.childCount()) +
-                                         " children; child 5 (the powder stream) is missing and stays unhidden");
+        ReportOnce("Barut.children",
+                   "YPlayer.Barut '" + powder->name() + "' has " + std::to_string(pt.childCount()) +
+                       " children; child 5 (the powder stream) is missing and stays unhidden");
 
     Ref<YPlayer> self(this);
     Ref<GameObject> powderRef(powder);
@@ -170,7 +178,8 @@ void YPlayer::LeverTap(const eng::Ray& ray) {
     if (eng::BoxCollider* box = lever->GetComponent<eng::BoxCollider>())
         box->SetEnabled(false);
     else
-        ReportOnce("Lever", "'" + lever->name() + "' has no BoxCollider to switch off; it may take further taps");
+        ReportOnce("Lever",
+                   "'" + lever->name() + "' has no BoxCollider to switch off; it may take further taps");
     clicked1 = true;
     if (GameObject* kol = Kol.get())
         eng::TweenAnimation::PlayAll(*kol);

@@ -40,7 +40,7 @@ class Registry;
 }
 
 class YPlayer : public eng::Component {
-public:
+  public:
     static constexpr const char* kRefTypeName = "YPlayer";
 
     // Cartridges to drop before the end step starts (`count` above 24).
@@ -50,11 +50,11 @@ public:
     // Speed of a dropped cartridge at the moment it is let go, units/s (down).
     static constexpr float kDropSpeed = 10.f;
 
-    int i = 0;              // the step, 0..2
-    int count = 0;          // cartridges dropped in step 2
-    bool canControl = true; // taps and holds are read only while true
-    bool clicked0 = false;  // the step-0 tap has been taken
-    bool clicked1 = false;  // the lever tap has been taken
+    int i = 0;               // the step, 0..2
+    int count = 0;           // cartridges dropped in step 2
+    bool canControl = true;  // taps and holds are read only while true
+    bool clicked0 = false;   // the step-0 tap has been taken
+    bool clicked1 = false;   // the lever tap has been taken
 
     // --- scene operations (bound to designer-tween events and buttons) ---
     // Opens the next step; the scene calls it once the lever has been pulled.
@@ -72,7 +72,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     friend void RegisterCartridgeComponents(eng::Registry& r);
 
     void EndStep();

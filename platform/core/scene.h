@@ -75,6 +75,7 @@ public:
     // Asks the runtime to rebuild the scene from its file at the end of the frame.
     void RequestReload() { reload_requested_ = true; }
     bool reloadRequested() const { return reload_requested_; }
+    void CancelReload() { reload_requested_ = false; }
 
     // --- frame passes, called by the runtime in frame order ---
     void RunStartPass();

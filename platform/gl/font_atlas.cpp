@@ -90,7 +90,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string&
         stbtt_GetGlyphHMetrics(&info, gi, &adv, &lsb);
         b.g.advance = adv * a->scale_;
         int xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&info, a->scale_, gi, pad, 128, dist_scale, &b.w, &b.h, &xoff, &yoff);
+        unsigned char* sdf =
+            stbtt_GetGlyphSDF(&info, a->scale_, gi, pad, 128, dist_scale, &b.w, &b.h, &xoff, &yoff);
         if (sdf) {
             b.sdf.assign(sdf, sdf + static_cast<size_t>(b.w) * b.h);
             stbtt_FreeSDF(sdf, nullptr);
@@ -159,7 +160,8 @@ const FontAtlas::Glyph* FontAtlas::Find(uint32_t cp) const {
 int FontAtlas::InkTexels(uint32_t cp) const {
     const Glyph* g = Find(cp);
     if (!g || g->size.x <= 0) return 0;
-    int x0 = static_cast<int>(g->uv_min.x * width_ + 0.5f), y0 = static_cast<int>(g->uv_min.y * height_ + 0.5f);
+    int x0 = static_cast<int>(g->uv_min.x * width_ + 0.5f),
+        y0 = static_cast<int>(g->uv_min.y * height_ + 0.5f);
     int n = 0;
     for (int y = 0; y < static_cast<int>(g->size.y); ++y)
         for (int x = 0; x < static_cast<int>(g->size.x); ++x)

@@ -33,10 +33,11 @@ struct TextLayout {
 };
 
 class FontAtlas {
-public:
+  public:
     // Bakes ASCII and Latin-1 at `bake_px` (line height in atlas pixels).
     // nullptr and a sentence in `error` when the file is missing or unusable.
-    static std::unique_ptr<FontAtlas> Load(const std::string& ttf_path, std::string& error, float bake_px = 40.f);
+    static std::unique_ptr<FontAtlas> Load(const std::string& ttf_path, std::string& error,
+                                           float bake_px = 40.f);
     ~FontAtlas();
 
     int width() const { return width_; }
@@ -56,13 +57,13 @@ public:
     // Distance from the baseline to the top of the line box, per unit of size.
     float ascentRatio() const { return ascent_ / line_height_; }
 
-private:
+  private:
     struct Glyph {
         uint32_t codepoint = 0;
         int glyph_index = 0;
-        float advance = 0;            // atlas pixels
-        Vec2 offset{0, 0};            // quad top-left from the pen, y up, atlas pixels
-        Vec2 size{0, 0};              // atlas pixels
+        float advance = 0;  // atlas pixels
+        Vec2 offset{0, 0};  // quad top-left from the pen, y up, atlas pixels
+        Vec2 size{0, 0};    // atlas pixels
         Vec2 uv_min{0, 0}, uv_max{0, 0};
     };
     FontAtlas() = default;

@@ -64,6 +64,7 @@ struct MeshDraw {
     Program* prog;
     GpuMesh* mesh;
     Mat4 model;
+    glm::mat3 normal;  // inverse transpose of the model's 3x3
     Vec3 centre;
     float radius;
     BlendMode blend;
@@ -88,10 +89,16 @@ struct LightState {
     Vec3 ambient{0.45f, 0.47f, 0.52f};
 };
 
-int AlignColumn(TextAlign a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
-int AlignRow(TextAlign a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
+int AlignColumn(TextAlign a) {
+    return static_cast<int>(a) % 3;
+}  // 0 left, 1 centre, 2 right
+int AlignRow(TextAlign a) {
+    return static_cast<int>(a) / 3;
+}  // 0 upper, 1 middle, 2 lower
 
-Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+Vec3 Rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
 
 }  // namespace
 
@@ -103,6 +110,7 @@ struct GlRenderer::Impl {
         glDeleteTextures(1, &black);
         glDeleteTextures(2, font_tex);
         glDeleteVertexArrays(1, &empty_vao);
+        glDeleteBuffers(1, &instance_vbo);
     }
 
     bool Init(std::string& error);
@@ -113,7 +121,11 @@ struct GlRenderer::Impl {
     void DrawSky(const Color& top, const Color& bottom, float start = 0);
     void BindProgram(Program* p);
     void SetBlend(BlendMode mode, bool forced_additive);
-    void DrawMesh(const MeshDraw& d);
+    // Draws `count` instances of `d`'s mesh whose matrices start at instance `first`.
+    void DrawMesh(const MeshDraw& d, size_t first, int count);
+    void AppendInstance(const MeshDraw& d);
+    void UploadInstances();
+    void BindInstances(const GpuMesh& m, size_t first, bool with_normals);
     void DrawText3D(const Text3D& t, const Mat4& model);
     void DrawParticles(const ParticleEffect& fx);
     void DrawUi(const Scene& scene);
@@ -139,6 +151,11 @@ struct GlRenderer::Impl {
     std::unique_ptr<FontAtlas> fonts[2];
     GLuint font_tex[2] = {0, 0};
     GLuint white = 0, black = 0, empty_vao = 0;
+    // Per-instance model and normal matrices (25 floats each), refilled per pass.
+    GLuint instance_vbo = 0;
+    size_t instance_capacity = 0;
+    std::vector<float> instance_data;
+    const Material* last_material = nullptr;  // its uniforms and textures are bound
     Material default_material;
     bool shadows_on = false;
 
@@ -176,6 +193,7 @@ bool GlRenderer::Impl::Init(std::string& error) {
     white = MakeTexture(1, 1, GL_RGBA, w4, false, false);
     black = MakeTexture(1, 1, GL_RGBA, b4, false, false);
     glGenVertexArrays(1, &empty_vao);
+    glGenBuffers(1, &instance_vbo);
     ui_buffer = std::make_unique<StreamBuffer>(std::vector<int>{3, 2, 4, 4, 2});
     particle_buffer = std::make_unique<StreamBuffer>(std::vector<int>{3, 2, 4});
     const char* paths[2] = {kDefaultFontPath, kDefaultBoldFontPath};
@@ -183,17 +201,20 @@ bool GlRenderer::Impl::Init(std::string& error) {
         std::string err;
         fonts[i] = FontAtlas::Load(paths[i], err, 48.f);
         if (!fonts[i]) {
-            log::Error("renderer: " + err + "; " + (i == 0 ? "texts are not drawn" : "bold texts use the regular face"));
+            log::Error("renderer: " + err + "; " +
+                       (i == 0 ? "texts are not drawn" : "bold texts use the regular face"));
             continue;
         }
-        font_tex[i] = MakeTexture(fonts[i]->width(), fonts[i]->height(), GL_RED, fonts[i]->pixels().data(), true, true);
+        font_tex[i] =
+            MakeTexture(fonts[i]->width(), fonts[i]->height(), GL_RED, fonts[i]->pixels().data(), true, true);
     }
     if (!shaders.Get("standard") || !shaders.Get("ui") || !shaders.Get("sky")) {
         error = "renderer: the basic shaders do not build (see the log; shader folder " + data::AssetRoot() +
                 "/shaders)";
         return false;
     }
-    if (!targets.Ensure(window.drawableWidth(), window.drawableHeight(), settings.msaaSamples, error)) return false;
+    if (!targets.Ensure(window.drawableWidth(), window.drawableHeight(), settings.msaaSamples, error))
+        return false;
     shadows_on = settings.shadowMapSize > 0 && shaders.Get("shadow") &&
                  shadow.Ensure(std::clamp(settings.shadowMapSize, 256, 4096));
     last_frame = SteadyClock::now();
@@ -261,6 +282,7 @@ void GlRenderer::Impl::Render(Scene& scene) {
     smooth(stats.renderMs, render_ms);
     stats.physicsMs = physics_ms;
     stats.cameras = static_cast<int>(cameras.size());
+    stats.textureUploads = textures.uploadsThisFrame;
 }
 
 void GlRenderer::Impl::Gather(Scene& scene) {
@@ -300,6 +322,7 @@ void GlRenderer::Impl::Gather(Scene& scene) {
                 d.mesh = gm;
                 d.model = go->transform().localToWorldMatrix();
                 glm::mat3 m3(d.model);
+                d.normal = glm::transpose(glm::inverse(m3));
                 float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
                 Vec3 local_centre = (gm->boundsMin + gm->boundsMax) * 0.5f;
                 d.centre = Vec3(d.model * Vec4(local_centre, 1));
@@ -322,7 +345,8 @@ void GlRenderer::Impl::Gather(Scene& scene) {
                     light.ambient = Rgb(l->ambient);
                 }
             } else if (auto* t = dynamic_cast<Text3D*>(c)) {
-                if (!t->text.empty() && t->color.a > 0) texts.push_back({t, go->transform().localToWorldMatrix()});
+                if (!t->text.empty() && t->color.a > 0)
+                    texts.push_back({t, go->transform().localToWorldMatrix()});
             } else if (auto* fx = dynamic_cast<ParticleEffect*>(c)) {
                 if (fx->particleCount() > 0) effects.push_back(fx);
             }
@@ -382,14 +406,27 @@ void GlRenderer::Impl::ShadowPass() {
     glUseProgram(p->id);
     current = p;
     glUniformMatrix4fv(p->loc(U::LightViewProj), 1, GL_FALSE, glm::value_ptr(light_vp));
+    // Casters grouped by mesh: one instanced draw per mesh.
     Frustum fr = Frustum::From(light_vp);
-    for (const MeshDraw& d : draws) {
-        if (!d.castShadows || !fr.Sees(d.centre, d.radius)) continue;
-        glUniformMatrix4fv(p->loc(U::Model), 1, GL_FALSE, glm::value_ptr(d.model));
-        glBindVertexArray(d.mesh->vao);
-        glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    std::vector<size_t> casters_in_view;
+    for (size_t i = 0; i < draws.size(); ++i)
+        if (draws[i].castShadows && fr.Sees(draws[i].centre, draws[i].radius)) casters_in_view.push_back(i);
+    std::sort(casters_in_view.begin(), casters_in_view.end(),
+              [&](size_t a, size_t b) { return draws[a].mesh < draws[b].mesh; });
+    instance_data.clear();
+    for (size_t i : casters_in_view) AppendInstance(draws[i]);
+    UploadInstances();
+    for (size_t i = 0; i < casters_in_view.size();) {
+        size_t j = i + 1;
+        while (j < casters_in_view.size() && draws[casters_in_view[j]].mesh == draws[casters_in_view[i]].mesh)
+            ++j;
+        const GpuMesh& m = *draws[casters_in_view[i]].mesh;
+        BindInstances(m, i, false);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(j - i));
         ++stats.drawCalls;
-        stats.triangles += d.mesh->indexCount / 3;
+        stats.triangles += m.indexCount / 3 * static_cast<int>(j - i);
+        i = j;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
@@ -403,7 +440,8 @@ void GlRenderer::Impl::DrawSky(const Color& top, const Color& bottom, float star
     Vec3 t = Rgb(top), b = Rgb(bottom);
     glUniform3fv(p->loc(U::SkyTop), 1, &t[0]);
     glUniform3fv(p->loc(U::SkyBottom), 1, &b[0]);
-    glUniform2f(p->loc(U::ScreenSize), static_cast<float>(targets.width()), static_cast<float>(targets.height()));
+    glUniform2f(p->loc(U::ScreenSize), static_cast<float>(targets.width()),
+                static_cast<float>(targets.height()));
     glUniform1f(p->loc(U::SkyStart), start);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -426,7 +464,8 @@ void GlRenderer::Impl::BindProgram(Program* p) {
     auto v3 = [&](U u, const Vec3& v) {
         if (p->loc(u) >= 0) glUniform3fv(p->loc(u), 1, &v[0]);
     };
-    if (p->loc(U::ViewProj) >= 0) glUniformMatrix4fv(p->loc(U::ViewProj), 1, GL_FALSE, glm::value_ptr(view_proj));
+    if (p->loc(U::ViewProj) >= 0)
+        glUniformMatrix4fv(p->loc(U::ViewProj), 1, GL_FALSE, glm::value_ptr(view_proj));
     if (p->loc(U::ShadowMatrix) >= 0)
         glUniformMatrix4fv(p->loc(U::ShadowMatrix), 1, GL_FALSE, glm::value_ptr(shadow_matrix));
     v3(U::CameraPos, camera_pos);
@@ -448,7 +487,8 @@ void GlRenderer::Impl::BindProgram(Program* p) {
     v3(U::FogColor, fog_color);
     if (p->loc(U::Time) >= 0) glUniform1f(p->loc(U::Time), Time::time());
     if (p->loc(U::ScreenSize) >= 0)
-        glUniform2f(p->loc(U::ScreenSize), static_cast<float>(targets.width()), static_cast<float>(targets.height()));
+        glUniform2f(p->loc(U::ScreenSize), static_cast<float>(targets.width()),
+                    static_cast<float>(targets.height()));
 }
 
 void GlRenderer::Impl::SetBlend(BlendMode mode, bool forced_additive) {
@@ -468,49 +508,101 @@ void GlRenderer::Impl::SetBlend(BlendMode mode, bool forced_additive) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
 }
 
-void GlRenderer::Impl::DrawMesh(const MeshDraw& d) {
-    Program* p = d.prog;
-    BindProgram(p);
-    glUniformMatrix4fv(p->loc(U::Model), 1, GL_FALSE, glm::value_ptr(d.model));
-    if (p->loc(U::NormalMatrix) >= 0) {
-        glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
-        glUniformMatrix3fv(p->loc(U::NormalMatrix), 1, GL_FALSE, glm::value_ptr(n));
+void GlRenderer::Impl::AppendInstance(const MeshDraw& d) {
+    const float* m = glm::value_ptr(d.model);
+    const float* n = glm::value_ptr(d.normal);
+    instance_data.insert(instance_data.end(), m, m + 16);
+    instance_data.insert(instance_data.end(), n, n + 9);
+}
+
+void GlRenderer::Impl::UploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    size_t bytes = std::max<size_t>(instance_data.size(), 25) * sizeof(float);
+    if (bytes > instance_capacity) instance_capacity = std::max(bytes, instance_capacity * 2);
+    // Orphan the previous storage (the last pass may still read it), then fill.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity), nullptr, GL_STREAM_DRAW);
+    if (!instance_data.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instance_data.size() * sizeof(float)),
+                        instance_data.data());
+}
+
+void GlRenderer::Impl::BindInstances(const GpuMesh& m, size_t first, bool with_normals) {
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    const GLsizei stride = 25 * sizeof(float);
+    const uintptr_t base = first * stride;
+    for (GLuint i = 0; i < 4; ++i) {  // a_Model: locations 3..6
+        glEnableVertexAttribArray(3 + i);
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
+        glVertexAttribDivisor(3 + i, 1);
     }
-    const Material& m = *d.mat;
-    for (const MaterialUniform& u : p->material) {
-        switch (u.type) {
-            case GL_FLOAT: glUniform1f(u.location, m.GetFloat(u.name)); break;
-            case GL_INT:
-            case GL_BOOL: glUniform1i(u.location, static_cast<int>(m.GetFloat(u.name))); break;
-            case GL_FLOAT_VEC3:
-            case GL_FLOAT_VEC4: {
-                Vec4 v;
-                if (m.vectors().count(u.name)) v = m.GetVector(u.name);
-                else if (m.colors().count(u.name) || u.name == "_Color") v = m.GetColor(u.name).vec4();
-                else if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "_ST") == 0) v = {1, 1, 0, 0};
-                else v = Vec4(0);
-                if (u.type == GL_FLOAT_VEC3) glUniform3f(u.location, v.x, v.y, v.z);
-                else glUniform4f(u.location, v.x, v.y, v.z, v.w);
-                break;
-            }
-            case GL_SAMPLER_2D: {
-                GLuint fallback = u.name == "_Indentmap" ? black : white;
-                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
-                glBindTexture(GL_TEXTURE_2D, TextureFor(m.GetTexture(u.name), fallback));
-                glActiveTexture(GL_TEXTURE0);
-                break;
-            }
-            default: break;
+    for (GLuint i = 0; i < 3; ++i) {  // a_NormalMatrix: locations 7..9
+        if (with_normals) {
+            glEnableVertexAttribArray(7 + i);
+            glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + 64 + i * 12));
+            glVertexAttribDivisor(7 + i, 1);
+        } else {
+            glDisableVertexAttribArray(7 + i);
         }
     }
-    if (d.doubleSided) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::Impl::DrawMesh(const MeshDraw& d, size_t first, int count) {
+    Program* p = d.prog;
+    if (current != p) last_material = nullptr;
+    BindProgram(p);
+    const Material& m = *d.mat;
+    if (last_material != &m) {
+        last_material = &m;
+        for (const MaterialUniform& u : p->material) {
+            switch (u.type) {
+                case GL_FLOAT:
+                    glUniform1f(u.location, m.GetFloat(u.name));
+                    break;
+                case GL_INT:
+                case GL_BOOL:
+                    glUniform1i(u.location, static_cast<int>(m.GetFloat(u.name)));
+                    break;
+                case GL_FLOAT_VEC3:
+                case GL_FLOAT_VEC4: {
+                    Vec4 v;
+                    if (m.vectors().count(u.name))
+                        v = m.GetVector(u.name);
+                    else if (m.colors().count(u.name) || u.name == "_Color")
+                        v = m.GetColor(u.name).vec4();
+                    else if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "_ST") == 0)
+                        v = {1, 1, 0, 0};
+                    else
+                        v = Vec4(0);
+                    if (u.type == GL_FLOAT_VEC3)
+                        glUniform3f(u.location, v.x, v.y, v.z);
+                    else
+                        glUniform4f(u.location, v.x, v.y, v.z, v.w);
+                    break;
+                }
+                case GL_SAMPLER_2D: {
+                    GLuint fallback = u.name == "_Indentmap" ? black : white;
+                    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+                    glBindTexture(GL_TEXTURE_2D, TextureFor(m.GetTexture(u.name), fallback));
+                    glActiveTexture(GL_TEXTURE0);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+    if (d.doubleSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
     glFrontFace(d.mirrored ? GL_CW : GL_CCW);
-    glBindVertexArray(d.mesh->vao);
-    glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    BindInstances(*d.mesh, first, true);
+    glDrawElementsInstanced(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats.drawCalls;
-    ++stats.meshes;
-    stats.triangles += d.mesh->indexCount / 3;
+    stats.meshes += count;
+    stats.triangles += d.mesh->indexCount / 3 * count;
 }
 
 void GlRenderer::Impl::CameraPass(const Camera& cam, bool first) {
@@ -534,9 +626,9 @@ void GlRenderer::Impl::CameraPass(const Camera& cam, bool first) {
         }
     }
     float sky_start = std::clamp(horizon, 0.f, 0.6f);
-    float k = Clamp01((horizon - sky_start) / (1 - sky_start));
-    k = k * k * (3 - 2 * k);  // the sky shader's smoothstep
-    fog_color = glm::mix(Rgb(cam.backgroundBottom), Rgb(cam.backgroundTop), k);
+    float up = Clamp01((horizon - sky_start) / (1 - sky_start));
+    up = up * up * (3 - 2 * up);  // the sky shader's smoothstep
+    fog_color = glm::mix(Rgb(cam.backgroundBottom), Rgb(cam.backgroundTop), up);
     glClear(GL_DEPTH_BUFFER_BIT);
     if (cam.clearColor || first) DrawSky(cam.backgroundTop, cam.backgroundBottom, sky_start);
     Frustum fr = Frustum::From(view_proj);
@@ -547,19 +639,20 @@ void GlRenderer::Impl::CameraPass(const Camera& cam, bool first) {
     for (size_t i = 0; i < draws.size(); ++i) {
         const MeshDraw& d = draws[i];
         if (!fr.Sees(d.centre, d.radius)) continue;
-        if (d.blend == BlendMode::Opaque) opaque.push_back(i);
-        else sorted.push_back({d.queue, glm::dot(d.centre - camera_pos, camera_forward), 0, i});
+        if (d.blend == BlendMode::Opaque)
+            opaque.push_back(i);
+        else
+            sorted.push_back({d.queue, glm::dot(d.centre - camera_pos, camera_forward), 0, i});
     }
     std::sort(opaque.begin(), opaque.end(), [&](size_t a, size_t b) {
         const MeshDraw &x = draws[a], &y = draws[b];
         if (x.queue != y.queue) return x.queue < y.queue;
         if (x.prog != y.prog) return x.prog < y.prog;
         if (x.mat != y.mat) return x.mat < y.mat;
-        return glm::dot(x.centre - camera_pos, camera_forward) < glm::dot(y.centre - camera_pos, camera_forward);
+        if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        if (x.mirrored != y.mirrored) return x.mirrored < y.mirrored;
+        return x.doubleSided < y.doubleSided;
     });
-    SetBlend(BlendMode::Opaque, false);
-    for (size_t i : opaque) DrawMesh(draws[i]);
-
     // Transparent, additive, 3D texts and particles: back to front.
     for (size_t i = 0; i < texts.size(); ++i) {
         Vec3 c = Vec3(texts[i].second[3]);
@@ -573,15 +666,64 @@ void GlRenderer::Impl::CameraPass(const Camera& cam, bool first) {
         if (a.queue != b.queue) return a.queue < b.queue;
         return a.distance > b.distance;
     });
-    for (const SortedItem& s : sorted) {
+    // Opaque runs of the same program, material, mesh and face state are one
+    // instanced draw; runs go nearest first so hidden pixels are not shaded.
+    struct Run {
+        size_t begin, end;
+        float nearest;
+        int queue;
+    };
+    std::vector<Run> runs;
+    auto same_run = [&](const MeshDraw& a, const MeshDraw& b) {
+        return a.queue == b.queue && a.prog == b.prog && a.mat == b.mat && a.mesh == b.mesh &&
+               a.mirrored == b.mirrored && a.doubleSided == b.doubleSided;
+    };
+    for (size_t i = 0; i < opaque.size();) {
+        size_t j = i;
+        float nearest = 1e30f;
+        while (j < opaque.size() && same_run(draws[opaque[j]], draws[opaque[i]])) {
+            const MeshDraw& d = draws[opaque[j]];
+            nearest = std::min(nearest, glm::dot(d.centre - camera_pos, camera_forward) - d.radius);
+            ++j;
+        }
+        runs.push_back({i, j, nearest, draws[opaque[i]].queue});
+        i = j;
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        return a.nearest < b.nearest;
+    });
+    // One upload of every matrix this pass draws: opaque runs first, in order.
+    instance_data.clear();
+    std::vector<size_t> run_first(runs.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+        run_first[r] = instance_data.size() / 25;
+        for (size_t i = runs[r].begin; i < runs[r].end; ++i) AppendInstance(draws[opaque[i]]);
+    }
+    std::vector<size_t> sorted_first(sorted.size(), 0);
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        if (sorted[k].kind != 0) continue;
+        sorted_first[k] = instance_data.size() / 25;
+        AppendInstance(draws[sorted[k].index]);
+    }
+    UploadInstances();
+    last_material = nullptr;
+
+    SetBlend(BlendMode::Opaque, false);
+    for (size_t r = 0; r < runs.size(); ++r)
+        DrawMesh(draws[opaque[runs[r].begin]], run_first[r], static_cast<int>(runs[r].end - runs[r].begin));
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        const SortedItem& s = sorted[k];
         if (s.kind == 0) {
             const MeshDraw& d = draws[s.index];
             SetBlend(d.blend, d.prog->forceAdditive);
-            DrawMesh(d);
+            DrawMesh(d, sorted_first[k], 1);
         } else if (s.kind == 1) {
             DrawText3D(*texts[s.index].first, texts[s.index].second);
+            last_material = nullptr;
         } else {
             DrawParticles(*effects[s.index]);
+            last_material = nullptr;
         }
     }
     SetBlend(BlendMode::Opaque, false);
@@ -625,7 +767,8 @@ void GlRenderer::Impl::DrawParticles(const ParticleEffect& fx) {
         Vec3 w = fx.worldSpace ? ps[i].position : Vec3(model * Vec4(ps[i].position, 1));
         order.push_back({glm::dot(w - camera_pos, camera_forward), i});
     }
-    if (!fx.additive) std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    if (!fx.additive)
+        std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
     particle_verts.clear();
     particle_verts.reserve(ps.size() * 6 * 9);
     for (auto& [dist, i] : order) {
@@ -648,8 +791,9 @@ void GlRenderer::Impl::DrawParticles(const ParticleEffect& fx) {
         Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         int tri[6] = {0, 1, 2, 0, 2, 3};
         for (int k : tri)
-            particle_verts.insert(particle_verts.end(), {corners[k].x, corners[k].y, corners[k].z, uvs[k].x, uvs[k].y,
-                                                         q.color.r, q.color.g, q.color.b, q.color.a});
+            particle_verts.insert(particle_verts.end(),
+                                  {corners[k].x, corners[k].y, corners[k].z, uvs[k].x, uvs[k].y, q.color.r,
+                                   q.color.g, q.color.b, q.color.a});
     }
     if (particle_verts.empty()) return;
     glUseProgram(p->id);
@@ -670,15 +814,17 @@ void GlRenderer::Impl::DrawParticles(const ParticleEffect& fx) {
 
 // ---------------------------------------------------------------- UI
 
-void GlRenderer::Impl::PushQuad(const Rect& r, const Vec4& uv, const Color& c, int kind, float radius, float z) {
+void GlRenderer::Impl::PushQuad(const Rect& r, const Vec4& uv, const Color& c, int kind, float radius,
+                                float z) {
     Vec2 half = r.size * 0.5f;
     Vec2 corner[4] = {r.min, {r.min.x + r.size.x, r.min.y}, r.min + r.size, {r.min.x, r.min.y + r.size.y}};
     Vec2 tc[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
     Vec2 local[4] = {-half, {half.x, -half.y}, half, {-half.x, half.y}};
     int tri[6] = {0, 1, 2, 0, 2, 3};
     for (int k : tri)
-        ui_verts.insert(ui_verts.end(), {corner[k].x, corner[k].y, z, tc[k].x, tc[k].y, c.r, c.g, c.b, c.a, local[k].x,
-                                         local[k].y, half.x, half.y, static_cast<float>(kind), radius});
+        ui_verts.insert(ui_verts.end(),
+                        {corner[k].x, corner[k].y, z, tc[k].x, tc[k].y, c.r, c.g, c.b, c.a, local[k].x,
+                         local[k].y, half.x, half.y, static_cast<float>(kind), radius});
 }
 
 void GlRenderer::Impl::PushGlyphs(const TextLayout& l, Vec2 origin, float scale, const Color& c) {
@@ -728,7 +874,8 @@ void GlRenderer::Impl::DrawUi(const Scene& scene) {
             case UiDrawItem::Kind::Image: {
                 std::shared_ptr<Texture2D> tex;
                 if (it.texture && it.object)
-                    if (const Image* img = it.object->GetComponent<Image>(); img && img->texture.get() == it.texture)
+                    if (const Image* img = it.object->GetComponent<Image>();
+                        img && img->texture.get() == it.texture)
                         tex = img->texture;
                 if (tex) {
                     use(TextureFor(tex, white));
@@ -739,7 +886,8 @@ void GlRenderer::Impl::DrawUi(const Scene& scene) {
                 // Plain panels and buttons get soft rounded corners, unless
                 // they run to the screen's edge (backdrops, bars).
                 const Rect& r = it.rect;
-                bool edge = r.min.x <= 0.5f || r.min.y <= 0.5f || r.max().x >= W - 0.5f || r.max().y >= H - 0.5f;
+                bool edge =
+                    r.min.x <= 0.5f || r.min.y <= 0.5f || r.max().x >= W - 0.5f || r.max().y >= H - 0.5f;
                 if (edge) {
                     PushQuad(r, it.uv, it.color, 0, 0);
                     break;
@@ -794,15 +942,19 @@ void GlRenderer::Impl::DrawOverlay() {
     float fps = stats.frameMs > 0 ? 1000.f / stats.frameMs : 0;
     std::snprintf(buf, sizeof(buf), "%.1f fps   frame %.2f ms", fps, stats.frameMs);
     lines.push_back(buf);
-    if (stats.physicsMs >= 0) std::snprintf(buf, sizeof(buf), "render %.2f ms   physics %.2f ms", stats.renderMs, stats.physicsMs);
-    else std::snprintf(buf, sizeof(buf), "render %.2f ms   physics -", stats.renderMs);
+    if (stats.physicsMs >= 0)
+        std::snprintf(buf, sizeof(buf), "render %.2f ms   physics %.2f ms", stats.renderMs, stats.physicsMs);
+    else
+        std::snprintf(buf, sizeof(buf), "render %.2f ms   physics -", stats.renderMs);
     lines.push_back(buf);
-    std::snprintf(buf, sizeof(buf), "objects %d   meshes %d   cameras %d", stats.objects, stats.meshes, stats.cameras);
+    std::snprintf(buf, sizeof(buf), "objects %d   meshes %d   cameras %d", stats.objects, stats.meshes,
+                  stats.cameras);
     lines.push_back(buf);
-    std::snprintf(buf, sizeof(buf), "draw calls %d   triangles %d", stats.drawCalls, stats.triangles);
+    std::snprintf(buf, sizeof(buf), "draw calls %d   triangles %d   uploads %d", stats.drawCalls, stats.triangles,
+                  stats.textureUploads);
     lines.push_back(buf);
-    std::snprintf(buf, sizeof(buf), "%dx%d  msaa %dx  %s", targets.width(), targets.height(), targets.samples(),
-                  shadows_on ? "shadows" : "no shadows");
+    std::snprintf(buf, sizeof(buf), "%dx%d  msaa %dx  %s", targets.width(), targets.height(),
+                  targets.samples(), shadows_on ? "shadows" : "no shadows");
     lines.push_back(buf);
     std::string text;
     for (auto& l : lines) text += (text.empty() ? "" : "\n") + l;
@@ -846,18 +998,31 @@ void GlRenderer::Impl::Present() {
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(Window& window, std::string& error, const GlRendererSettings& s) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(Window& window, std::string& error,
+                                               const GlRendererSettings& s) {
     auto impl = std::make_unique<Impl>(window, s);
     if (!impl->Init(error)) return nullptr;
     return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
 
-void GlRenderer::Render(Scene& scene) { impl_->Render(scene); }
-int GlRenderer::drawCalls() const { return impl_->stats.drawCalls; }
-const RenderStats& GlRenderer::stats() const { return impl_->stats; }
-void GlRenderer::SetPhysicsStepMs(float ms) { impl_->physics_ms = ms; }
-int GlRenderer::msaaSamples() const { return impl_->targets.samples(); }
-bool GlRenderer::shadowsEnabled() const { return impl_->shadows_on; }
+void GlRenderer::Render(Scene& scene) {
+    impl_->Render(scene);
+}
+int GlRenderer::drawCalls() const {
+    return impl_->stats.drawCalls;
+}
+const RenderStats& GlRenderer::stats() const {
+    return impl_->stats;
+}
+void GlRenderer::SetPhysicsStepMs(float ms) {
+    impl_->physics_ms = ms;
+}
+int GlRenderer::msaaSamples() const {
+    return impl_->targets.samples();
+}
+bool GlRenderer::shadowsEnabled() const {
+    return impl_->shadows_on;
+}
 
 std::vector<std::string> GlRenderer::CompileAllShaders() {
     std::vector<std::string> failures;

@@ -25,14 +25,15 @@ namespace eng {
 class Window;
 
 struct RenderStats {
-    int drawCalls = 0;    // GL draw calls of the last frame
+    int drawCalls = 0;  // GL draw calls of the last frame
     int triangles = 0;
-    int objects = 0;      // active objects of the scene
-    int meshes = 0;       // mesh renderers drawn (after culling), over all cameras
+    int objects = 0;  // active objects of the scene
+    int meshes = 0;   // mesh renderers drawn (after culling), over all cameras
     int cameras = 0;
-    float frameMs = 0;    // time between frames, smoothed
-    float renderMs = 0;   // CPU time inside Render, smoothed
-    float physicsMs = -1; // last value given to SetPhysicsStepMs; < 0 unknown
+    int textureUploads = 0;  // textures (re)uploaded this frame
+    float frameMs = 0;     // time between frames, smoothed
+    float renderMs = 0;    // CPU time inside Render, smoothed
+    float physicsMs = -1;  // last value given to SetPhysicsStepMs; < 0 unknown
 };
 
 struct GlRendererSettings {
@@ -42,7 +43,7 @@ struct GlRendererSettings {
 };
 
 class GlRenderer final : public Renderer {
-public:
+  public:
     // nullptr and a sentence in `error` when the GL objects cannot be made.
     static std::unique_ptr<GlRenderer> Create(Window& window, std::string& error,
                                               const GlRendererSettings& settings = {});
@@ -65,7 +66,7 @@ public:
     int msaaSamples() const;
     bool shadowsEnabled() const;
 
-private:
+  private:
     struct Impl;
     explicit GlRenderer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

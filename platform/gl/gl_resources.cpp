@@ -35,13 +35,14 @@ void MeshCache::Upload(GpuMesh& g, const Mesh& m) {
     const size_t n = m.positions.size();
     std::vector<uint32_t> indices = m.indices;
     if (indices.empty())
-        for (size_t i = 0; i + 2 < n; i += 3) indices.insert(indices.end(), {uint32_t(i), uint32_t(i + 1), uint32_t(i + 2)});
+        for (size_t i = 0; i + 2 < n; i += 3)
+            indices.insert(indices.end(), {uint32_t(i), uint32_t(i + 1), uint32_t(i + 2)});
     indices.resize(indices.size() / 3 * 3);
     if (n == 0 || indices.empty()) return;
     for (uint32_t i : indices) {
         if (i >= n) {
-            log::Error("mesh '" + m.name + "': index " + std::to_string(i) + " is past its " + std::to_string(n) +
-                       " vertices; not drawn");
+            log::Error("mesh '" + m.name + "': index " + std::to_string(i) + " is past its " +
+                       std::to_string(n) + " vertices; not drawn");
             return;
         }
     }
@@ -68,10 +69,11 @@ void MeshCache::Upload(GpuMesh& g, const Mesh& m) {
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
                  GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
@@ -131,22 +133,26 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& t, uint64_t frame) {
 
     // Textures that change frame after frame (painting) skip mipmaps: they
     // are seen up close and regenerating the chain every frame costs.
-    if (same_source && g.lastUploadFrame + 1 >= frame) ++g.recentUploads;
-    else g.recentUploads = 0;
+    if (same_source && g.lastUploadFrame + 1 >= frame)
+        ++g.recentUploads;
+    else
+        g.recentUploads = 0;
     bool mipmaps = g.recentUploads < 2;
-    bool resize = fresh || !same_source || g.width != t->width() || g.height != t->height() ||
-                  g.mipmapped != mipmaps;
+    bool resize =
+        fresh || !same_source || g.width != t->width() || g.height != t->height() || g.mipmapped != mipmaps;
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (resize) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE, t->data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                        t->data());
     }
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     g.mipmapped = mipmaps;
@@ -172,7 +178,9 @@ void TextureCache::Collect() {
 
 // ---------------------------------------------------------------- frame targets
 
-FrameTargets::~FrameTargets() { Release(); }
+FrameTargets::~FrameTargets() {
+    Release();
+}
 
 void FrameTargets::Release() {
     GLuint fbos[] = {msaa_fbo_, resolve_fbo_};
@@ -194,8 +202,10 @@ bool FrameTargets::Ensure(int w, int h, int samples, std::string& error) {
         GLuint rb = 0;
         glGenRenderbuffers(1, &rb);
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
-        if (ns > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, ns, fmt, w, h);
-        else glRenderbufferStorage(GL_RENDERBUFFER, fmt, w, h);
+        if (ns > 1)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, ns, fmt, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, fmt, w, h);
         return rb;
     };
     // The single-sample target, always there (screenshots read it).
@@ -206,7 +216,8 @@ bool FrameTargets::Ensure(int w, int h, int samples, std::string& error) {
     resolve_depth_ = make_rb(GL_DEPTH24_STENCIL8, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, resolve_depth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "renderer: the driver refused a " + std::to_string(w) + "x" + std::to_string(h) + " colour target";
+        error = "renderer: the driver refused a " + std::to_string(w) + "x" + std::to_string(h) +
+                " colour target";
         Release();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return false;
@@ -261,7 +272,8 @@ bool ShadowTarget::Ensure(int size) {
     size_ = size;
     glGenTextures(1, &depth_);
     glBindTexture(GL_TEXTURE_2D, depth_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -26,14 +26,14 @@ struct GpuMesh {
 
 // Keyed by the CPU mesh; an entry whose mesh is gone is freed by Collect().
 class MeshCache {
-public:
+  public:
     ~MeshCache();
     // The uploaded mesh (uploads on first use and when the version moved).
     GpuMesh* Get(const std::shared_ptr<Mesh>& mesh);
     void Collect();
     size_t size() const { return entries_.size(); }
 
-private:
+  private:
     void Upload(GpuMesh& g, const Mesh& m);
     std::unordered_map<const Mesh*, GpuMesh> entries_;
 };
@@ -49,14 +49,14 @@ struct GpuTexture {
 };
 
 class TextureCache {
-public:
+  public:
     ~TextureCache();
     // The GL texture of `t` (uploaded when new or when its version moved), or 0.
     GLuint Get(const std::shared_ptr<Texture2D>& t, uint64_t frame);
     void Collect();
     int uploadsThisFrame = 0;
 
-private:
+  private:
     std::unordered_map<const Texture2D*, GpuTexture> entries_;
 };
 
@@ -66,7 +66,7 @@ GLuint MakeTexture(int w, int h, GLenum format, const void* pixels, bool linear,
 // The colour target the scene is drawn into (multisampled when possible) and
 // the single-sample copy it resolves to (read back for screenshots).
 class FrameTargets {
-public:
+  public:
     ~FrameTargets();
     // (Re)creates for this size; false when the driver refuses every option.
     bool Ensure(int w, int h, int samples, std::string& error);
@@ -78,7 +78,7 @@ public:
     int height() const { return h_; }
     int samples() const { return samples_; }
 
-private:
+  private:
     void Release();
     int w_ = 0, h_ = 0, samples_ = 0, asked_ = -1;
     GLuint msaa_fbo_ = 0, msaa_color_ = 0, msaa_depth_ = 0;
@@ -86,21 +86,21 @@ private:
 };
 
 class ShadowTarget {
-public:
+  public:
     ~ShadowTarget();
     bool Ensure(int size);
     void Bind() const;
     GLuint depthTexture() const { return depth_; }
     int size() const { return size_; }
 
-private:
+  private:
     int size_ = 0;
     GLuint fbo_ = 0, depth_ = 0;
 };
 
 // A vertex buffer refilled every draw (UI, particles, 3D text).
 class StreamBuffer {
-public:
+  public:
     // `layout`: floats per attribute, attribute i at location i.
     explicit StreamBuffer(std::vector<int> layout);
     ~StreamBuffer();
@@ -108,7 +108,7 @@ public:
     void Upload(const std::vector<float>& floats);
     int floatsPerVertex() const { return stride_; }
 
-private:
+  private:
     GLuint vao_ = 0, vbo_ = 0;
     int stride_ = 0;
     size_t capacity_ = 0;

@@ -9,11 +9,31 @@ namespace eng::glr {
 
 namespace {
 
+// In the order of enum U.
 const char* kUniformNames[] = {
-    "u_Model",          "u_ViewProj",   "u_NormalMatrix", "u_ShadowMatrix", "u_ShadowNormalBias", "u_LightDir",
-    "u_LightColor",     "u_Ambient",    "u_CameraPos",    "u_SkyTop",       "u_SkyBottom",        "u_ShadowMap",
-    "u_ShadowStrength", "u_ShadowTexel", "u_FogRange", "u_FogColor", "u_SkyStart",    "u_Time",         "u_ScreenSize",       "u_LightViewProj",
-    "u_Matrix",         "u_Tex",        "u_UseTexture",   "u_Additive",     "u_Shape",
+    "u_ViewProj",
+    "u_ShadowMatrix",
+    "u_ShadowNormalBias",
+    "u_LightDir",
+    "u_LightColor",
+    "u_Ambient",
+    "u_CameraPos",
+    "u_SkyTop",
+    "u_SkyBottom",
+    "u_ShadowMap",
+    "u_ShadowStrength",
+    "u_ShadowTexel",
+    "u_FogRange",
+    "u_FogColor",
+    "u_SkyStart",
+    "u_Time",
+    "u_ScreenSize",
+    "u_LightViewProj",
+    "u_Matrix",
+    "u_Tex",
+    "u_UseTexture",
+    "u_Additive",
+    "u_Shape",
 };
 static_assert(sizeof(kUniformNames) / sizeof(kUniformNames[0]) == static_cast<size_t>(U::Count));
 
@@ -22,7 +42,8 @@ bool IsIdentifier(const std::string& s) {
     if (s.rfind("GL_", 0) == 0 || s.rfind("gl_", 0) == 0 || s.find("__") != std::string::npos) return false;
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (i > 0 && c >= '0' && c <= '9');
+        bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (i > 0 && c >= '0' && c <= '9');
         if (!ok) return false;
     }
     return true;
@@ -133,18 +154,21 @@ bool ShaderLibrary::Source(const std::string& file, std::string& out, std::strin
     return true;
 }
 
-std::vector<std::string> ShaderLibrary::UsedKeywords(const std::string& name, const std::set<std::string>& keywords) {
+std::vector<std::string> ShaderLibrary::UsedKeywords(const std::string& name,
+                                                     const std::set<std::string>& keywords) {
     std::vector<std::string> used;
     const ShaderInfo* info = Find(name);
     if (!info || keywords.empty()) return used;
     std::string vs, fs, err;
     if (!Source(info->vert, vs, err) || !Source(info->frag, fs, err)) return used;
     for (const auto& k : keywords)
-        if (IsIdentifier(k) && (vs.find(k) != std::string::npos || fs.find(k) != std::string::npos)) used.push_back(k);
+        if (IsIdentifier(k) && (vs.find(k) != std::string::npos || fs.find(k) != std::string::npos))
+            used.push_back(k);
     return used;
 }
 
-Program* ShaderLibrary::Get(const std::string& name, const std::set<std::string>* keywords, std::string* error) {
+Program* ShaderLibrary::Get(const std::string& name, const std::set<std::string>* keywords,
+                            std::string* error) {
     const ShaderInfo* info = Find(name);
     if (!info) {
         if (error) *error = "unknown shader '" + name + "'";
@@ -163,7 +187,8 @@ Program* ShaderLibrary::Get(const std::string& name, const std::set<std::string>
     return p;
 }
 
-Program* ShaderLibrary::Build(const ShaderInfo& shader, const std::set<std::string>* keywords, std::string* error) {
+Program* ShaderLibrary::Build(const ShaderInfo& shader, const std::set<std::string>* keywords,
+                              std::string* error) {
     const ShaderInfo* info = &shader;
     const std::string name = info->name;
     std::vector<std::string> used = keywords ? UsedKeywords(name, *keywords) : std::vector<std::string>{};
@@ -216,7 +241,8 @@ Program* ShaderLibrary::Build(const ShaderInfo& shader, const std::set<std::stri
     p->label = key;
     p->forceAdditive = info->forceAdditive;
     glUseProgram(prog);
-    for (int i = 0; i < static_cast<int>(U::Count); ++i) p->u[i] = glGetUniformLocation(prog, kUniformNames[i]);
+    for (int i = 0; i < static_cast<int>(U::Count); ++i)
+        p->u[i] = glGetUniformLocation(prog, kUniformNames[i]);
     if (p->loc(U::ShadowMap) >= 0) glUniform1i(p->loc(U::ShadowMap), kShadowUnit);
     if (p->loc(U::Tex) >= 0) glUniform1i(p->loc(U::Tex), 0);
     GLint count = 0;

@@ -7,7 +7,8 @@
 // program per keyword set. `#include "x.glsl"` pulls in a file of the same
 // folder. Uniforms named like material properties ("_Color", "_MainTex",
 // "_GlowIntensity"...) are fed from the material at each draw; "u_*" ones
-// belong to the renderer.
+// belong to the renderer. Mesh vertex shaders read a_Position, a_Normal,
+// a_UV (locations 0-2) and, per instance, a_Model (3-6) and a_NormalMatrix (7-9).
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -22,9 +23,7 @@ namespace eng::glr {
 
 // Renderer uniforms, looked up once per program.
 enum class U {
-    Model,
     ViewProj,
-    NormalMatrix,
     ShadowMatrix,
     ShadowNormalBias,
     LightDir,
@@ -80,7 +79,7 @@ struct ShaderInfo {
 inline constexpr int kShadowUnit = 7;
 
 class ShaderLibrary {
-public:
+  public:
     explicit ShaderLibrary(std::string shader_dir);
     ~ShaderLibrary();
 
@@ -94,12 +93,12 @@ public:
     // Keywords (of those given) that shader `name` reacts to, in order.
     std::vector<std::string> UsedKeywords(const std::string& name, const std::set<std::string>& keywords);
 
-private:
+  private:
     Program* Build(const ShaderInfo& info, const std::set<std::string>* keywords, std::string* error);
     bool Source(const std::string& file, std::string& out, std::string& error, int depth = 0);
     std::string dir_;
     std::map<std::string, std::unique_ptr<Program>> programs_;  // null entry: failed
-    std::map<std::string, Program*> resolved_;  // shader + every keyword asked -> program
+    std::map<std::string, Program*> resolved_;                  // shader + every keyword asked -> program
     std::map<std::string, std::string> sources_;
 };
 

@@ -53,7 +53,8 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& s, std::string& err
     if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (s.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     int width = s.width > 0 ? s.width : 540, height = s.height > 0 ? s.height : 960;
-    w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, flags);
     if (!w->window_) {
         error = std::string("window: SDL could not open a window: ") + SDL_GetError();
         return nullptr;
@@ -75,8 +76,9 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& s, std::string& err
     if (!s.vsync) SDL_GL_SetSwapInterval(0);
     w->UpdateSize();
     if (const char* o = std::getenv("TA_DEBUG_OVERLAY")) w->overlay_ = std::string(o) == "1";
-    log::Info("window: " + std::to_string(w->drawable_w_) + "x" + std::to_string(w->drawable_h_) + " pixels, " +
-              w->gl_description_ + ", video driver " + w->video_driver_ + (w->vsync_ ? ", vsync" : ""));
+    log::Info("window: " + std::to_string(w->drawable_w_) + "x" + std::to_string(w->drawable_h_) +
+              " pixels, " + w->gl_description_ + ", video driver " + w->video_driver_ +
+              (w->vsync_ ? ", vsync" : ""));
     return w;
 }
 
@@ -105,17 +107,21 @@ bool Window::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: quit_ = true; break;
+            case SDL_QUIT:
+                quit_ = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED)
                     UpdateSize();
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) quit_ = true;
                 if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) overlay_ = !overlay_;
                 break;
-            default: break;
+            default:
+                break;
         }
         // Pointer (mouse, first finger) and keys reach the input module here;
         // it maps window points to eng::Screen pixels, kept current above.
@@ -125,7 +131,9 @@ bool Window::PumpEvents() {
     return !quit_;
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(window_);
+}
 
 float Window::Pace(int target_fps) {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());

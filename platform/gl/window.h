@@ -28,18 +28,18 @@ namespace eng {
 class SdlInputSource;
 
 struct WindowSettings {
-    int width = 540;   // points
+    int width = 540;  // points
     int height = 960;
     std::string title = "Tiny Armory";
     bool resizable = true;
     bool highDpi = true;
     bool vsync = true;
-    bool hidden = false;              // no visible window (tests, screenshots)
+    bool hidden = false;  // no visible window (tests, screenshots)
     bool offscreenWithoutDisplay = true;
 };
 
 class Window {
-public:
+  public:
     // Opens the window and its GL context; nullptr and a sentence in `error`
     // when SDL or GL ES 3.0 is not available.
     static std::unique_ptr<Window> Create(const WindowSettings& settings, std::string& error);
@@ -47,8 +47,9 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Handles every pending event: input goes to the input module (and to the
-    // listener), resizes update eng::Screen, F1 toggles the debug overlay.
+    // Handles every pending event: pointer, touch and keys go to the input
+    // module (SdlInputSource) and then to the listener; resizes update
+    // eng::Screen; F1 toggles the debug overlay.
     // Returns false once quitting was asked for (Escape, closing the window);
     // the caller then finishes its frame and leaves its loop.
     bool PumpEvents();
@@ -79,7 +80,7 @@ public:
 
     SDL_Window* sdlWindow() const { return window_; }
 
-private:
+  private:
     Window() = default;
     void UpdateSize();
 

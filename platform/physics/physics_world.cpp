@@ -595,7 +595,7 @@ void PhysicsWorld::Impl::Detach(ColliderRec& c, bool purgePairs) {
     if (purgePairs) PurgePairs(c.id);
 }
 
-void PhysicsWorld::Impl::PlaceOwnObject(ColliderRec& c, Collider& col, bool) {
+void PhysicsWorld::Impl::PlaceOwnObject(ColliderRec& c, Collider& col) {
     btTransform pose = ColliderPose(col);
     c.center = col.center;
     if (c.role == Role::Static) {
@@ -695,7 +695,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRec& c) {
             }
             c.center = col->center;
         } else {
-            PlaceOwnObject(c, *col, false);
+            PlaceOwnObject(c, *col);
         }
     }
     c.version = v;
@@ -997,7 +997,7 @@ void PhysicsWorld::Impl::SyncTriggerPoses() {
         if (!col) continue;
         uint64_t v = col->transform().version();
         if (v == c->version) continue;
-        PlaceOwnObject(*c, *col, false);
+        PlaceOwnObject(*c, *col);
         c->version = v;
     }
 }

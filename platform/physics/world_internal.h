@@ -198,7 +198,7 @@ private:
     void Detach(phys::ColliderRec& c, bool purgePairs);
     void Attach(phys::ColliderRec& c, phys::Role role, phys::BodyRec* body, Collider& col);
     bool BuildShape(phys::ColliderRec& c, const phys::ShapeKey& key, Collider& col);
-    void PlaceOwnObject(phys::ColliderRec& c, Collider& col, bool initial);
+    void PlaceOwnObject(phys::ColliderRec& c, Collider& col);
     void DropBody(phys::BodyRec& b);
     void Unshape(phys::BodyRec& b);
     void Rebuild(phys::BodyRec& b, Rigidbody& rb);

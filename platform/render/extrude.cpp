@@ -9,7 +9,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float Cross2(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross2(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     // Inclusive of the edges, for a counter-clockwise triangle.
@@ -201,7 +203,8 @@ std::shared_ptr<Mesh> ExtrudeOutline(const std::vector<Vec2>& input, const Extru
             Vec2 p = inset_point(i, cap_inset);
             vertex({p.x, p.y, z}, {0, 0, back ? 1.f : -1.f}, planar(p, back));
         }
-        for (size_t t = 0; t + 2 < tris.size(); t += 3) triangle(base + tris[t], base + tris[t + 1], base + tris[t + 2]);
+        for (size_t t = 0; t + 2 < tris.size(); t += 3)
+            triangle(base + tris[t], base + tris[t + 1], base + tris[t + 2]);
     }
 
     // Sides: one strip per outline edge so creased corners keep hard normals.
@@ -214,8 +217,10 @@ std::shared_ptr<Mesh> ExtrudeOutline(const std::vector<Vec2>& input, const Extru
             for (size_t r = 0; r < rings->size(); ++r) {
                 const Ring& g = (*rings)[r];
                 Vec2 p0 = inset_point(i0, g.inset), p1 = inset_point(i1, g.inset);
-                uint32_t v0 = vertex({p0.x, p0.y, g.z}, {n0.x * g.nxy, n0.y * g.nxy, g.nz}, planar(p0, g.back));
-                uint32_t v1 = vertex({p1.x, p1.y, g.z}, {n1.x * g.nxy, n1.y * g.nxy, g.nz}, planar(p1, g.back));
+                uint32_t v0 =
+                    vertex({p0.x, p0.y, g.z}, {n0.x * g.nxy, n0.y * g.nxy, g.nz}, planar(p0, g.back));
+                uint32_t v1 =
+                    vertex({p1.x, p1.y, g.z}, {n1.x * g.nxy, n1.y * g.nxy, g.nz}, planar(p1, g.back));
                 if (r > 0) {
                     triangle(prev0, prev1, v1);
                     triangle(prev0, v1, v0);

@@ -20,12 +20,12 @@
 namespace eng {
 
 struct ExtrudeSettings {
-    float depth = 0.2f;           // thickness along Z, > 0
-    float bevel = 0.02f;          // width of the rounded edge, 0 = sharp; at most depth / 2
-    int bevelSteps = 3;           // cuts across the rounding (1..16)
-    float creaseAngle = 35.f;     // degrees; outline corners sharper than this keep hard normals
-    bool separateBackUvs = false; // front (and front half of the sides) in u 0..0.5, back in 0.5..1
-    bool keepAspect = false;      // one scale for x and y, so the texture is not stretched
+    float depth = 0.2f;            // thickness along Z, > 0
+    float bevel = 0.02f;           // width of the rounded edge, 0 = sharp; at most depth / 2
+    int bevelSteps = 3;            // cuts across the rounding (1..16)
+    float creaseAngle = 35.f;      // degrees; outline corners sharper than this keep hard normals
+    bool separateBackUvs = false;  // front (and front half of the sides) in u 0..0.5, back in 0.5..1
+    bool keepAspect = false;       // one scale for x and y, so the texture is not stretched
 };
 
 // Extrudes `outline`: at least 3 points, in order, either turning direction,

@@ -13,7 +13,9 @@ constexpr float kPi = 3.14159265358979f;
 
 // Outward normal of a triangle that is counter-clockwise seen from outside,
 // in our left-handed space.
-Vec3 FaceNormal(const Vec3& a, const Vec3& b, const Vec3& c) { return glm::cross(c - a, b - a); }
+Vec3 FaceNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
+    return glm::cross(c - a, b - a);
+}
 
 struct GridPoint {
     Vec3 p, n;
@@ -24,7 +26,7 @@ struct GridPoint {
 // surface should have; the winding is fixed from them, so generators never
 // have to reason about handedness.
 class Builder {
-public:
+  public:
     explicit Builder(std::string name) : mesh_(std::make_shared<Mesh>()) { mesh_->name = std::move(name); }
 
     uint32_t Vertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
@@ -76,12 +78,16 @@ public:
     }
     std::shared_ptr<Mesh> Done() { return std::move(mesh_); }
 
-private:
+  private:
     std::shared_ptr<Mesh> mesh_;
 };
 
-int AtLeast(int v, int lo) { return v < lo ? lo : v; }
-float Positive(float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
+int AtLeast(int v, int lo) {
+    return v < lo ? lo : v;
+}
+float Positive(float v, float fallback) {
+    return std::isfinite(v) && v > 0 ? v : fallback;
+}
 
 }  // namespace
 
@@ -281,17 +287,20 @@ std::shared_ptr<Mesh> RoundedBox(Vec3 size, float corner, int steps) {
             s.push_back(-in - corner * std::tan(a));
         }
         std::vector<float> out = s;
-        if (in > 1e-6f) out.push_back(in);  // flat part
-        else out.back() = 0.f;
+        if (in > 1e-6f)
+            out.push_back(in);  // flat part
+        else
+            out.back() = 0.f;
         for (int k = steps - 1; k >= 0; --k) out.push_back(-s[static_cast<size_t>(k)]);
         return out;
     };
     struct Face {
-        int axis;     // 0 x, 1 y, 2 z
+        int axis;  // 0 x, 1 y, 2 z
         float sign;
-        int ua, va;   // the face's in-plane axes
+        int ua, va;  // the face's in-plane axes
     };
-    const Face faces[] = {{2, -1, 0, 1}, {2, 1, 0, 1}, {0, 1, 2, 1}, {0, -1, 2, 1}, {1, 1, 0, 2}, {1, -1, 0, 2}};
+    const Face faces[] = {{2, -1, 0, 1}, {2, 1, 0, 1}, {0, 1, 2, 1},
+                          {0, -1, 2, 1}, {1, 1, 0, 2}, {1, -1, 0, 2}};
     for (const Face& f : faces) {
         std::vector<float> us = samples(inner[f.ua]);
         std::vector<float> vs = samples(inner[f.va]);

@@ -19,10 +19,16 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t s) {
     h ^= h >> 16;
     return h;
 }
-float Hash01(uint32_t x, uint32_t y, uint32_t s) { return static_cast<float>(Hash(x, y, s) & 0xffffffu) / 16777216.f; }
+float Hash01(uint32_t x, uint32_t y, uint32_t s) {
+    return static_cast<float>(Hash(x, y, s) & 0xffffffu) / 16777216.f;
+}
 
-int Mod(int a, int m) { return ((a % m) + m) % m; }
-float Smooth(float t) { return t * t * (3 - 2 * t); }
+int Mod(int a, int m) {
+    return ((a % m) + m) % m;
+}
+float Smooth(float t) {
+    return t * t * (3 - 2 * t);
+}
 
 // Value noise on a lattice that repeats every `period` cells; x, y in cells.
 float ValueNoise(float x, float y, int period, uint32_t seed) {
@@ -66,8 +72,7 @@ template <class F>
 std::shared_ptr<Texture2D> Generate(int w, int h, F&& f) {
     auto t = std::make_shared<Texture2D>(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            t->SetPixel(x, y, ToRgba8(f((x + 0.5f) / w, (y + 0.5f) / h, x, y)));
+        for (int x = 0; x < w; ++x) t->SetPixel(x, y, ToRgba8(f((x + 0.5f) / w, (y + 0.5f) / h, x, y)));
     return t;
 }
 
@@ -75,7 +80,7 @@ std::shared_ptr<Texture2D> Generate(int w, int h, F&& f) {
 
 // A float RGBA canvas with the origin at the top-left, y down (pixels).
 class Canvas {
-public:
+  public:
     Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Color(0, 0, 0, 0)) {}
     // Paints `c` where the signed distance (pixels, < 0 inside) says, anti-aliased.
     void Fill(const std::function<float(Vec2)>& sdf, const Color& c, const Vec4& box = Vec4(-1)) {
@@ -95,13 +100,14 @@ public:
     std::shared_ptr<Texture2D> ToTexture() const {
         auto t = std::make_shared<Texture2D>(w_, h_);
         for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) t->SetPixel(x, h_ - 1 - y, ToRgba8(px_[static_cast<size_t>(y) * w_ + x]));
+            for (int x = 0; x < w_; ++x)
+                t->SetPixel(x, h_ - 1 - y, ToRgba8(px_[static_cast<size_t>(y) * w_ + x]));
         return t;
     }
     int width() const { return w_; }
     int height() const { return h_; }
 
-private:
+  private:
     static void Over(Color& dst, const Color& src, float a) {
         float out_a = a + dst.a * (1 - a);
         if (out_a <= 0) return;
@@ -116,7 +122,9 @@ float SdRoundBox(Vec2 p, Vec2 centre, Vec2 half, float r) {
     Vec2 q = glm::abs(p - centre) - half + Vec2(r);
     return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - r;
 }
-float SdCircle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
+float SdCircle(Vec2 p, Vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
 float SdEllipse(Vec2 p, Vec2 c, Vec2 r) {
     Vec2 q = (p - c) / r;
     float k = glm::length(q);
@@ -130,20 +138,22 @@ float SdPolygon(Vec2 p, const std::vector<Vec2>& v) {
         Vec2 e = v[j] - v[i], w = p - v[i];
         Vec2 b = w - e * Clamp01(glm::dot(w, e) / glm::dot(e, e));
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
 }
-Vec4 Around(Vec2 c, float r) { return {c.x - r, c.y - r, c.x + r, c.y + r}; }
+Vec4 Around(Vec2 c, float r) {
+    return {c.x - r, c.y - r, c.x + r, c.y + r};
+}
 
 struct CardStyle {
     const char* name;
     uint32_t header, background, accent;
 };
 const CardStyle kCardStyles[] = {
-    {"blue", 0x2f6fd6, 0xeef4ff, 0x1d4ea3},  {"green", 0x2e9e5b, 0xeefaf2, 0x1f7040},
-    {"red", 0xd64545, 0xfff0f0, 0x9c2a2a},   {"gold", 0xd69a2f, 0xfff8e8, 0x9c6b17},
+    {"blue", 0x2f6fd6, 0xeef4ff, 0x1d4ea3}, {"green", 0x2e9e5b, 0xeefaf2, 0x1f7040},
+    {"red", 0xd64545, 0xfff0f0, 0x9c2a2a},  {"gold", 0xd69a2f, 0xfff8e8, 0x9c6b17},
     {"grey", 0x6b7380, 0xf2f3f5, 0x474d57},
 };
 
@@ -154,10 +164,14 @@ struct CamoPalette {
     uint32_t colors[4];  // base first, then layers from back to front
 };
 const CamoPalette kCamo[] = {
-    {"forest", {0x5b6b35, 0x3b4a26, 0x8a8453, 0x23281a}}, {"desert", {0xc8b08a, 0xa68a5e, 0xe0cfa8, 0x6e5a3c}},
-    {"urban", {0x8a8d91, 0x5e6166, 0xb7babd, 0x33363a}},  {"snow", {0xe9edf0, 0xc3c9cf, 0x9aa3ab, 0x5d666e}},
-    {"jungle", {0x2f6a31, 0x1d3f1f, 0x6a9a3c, 0x3d2b1a}}, {"navy", {0x2b3a55, 0x1b2538, 0x4b6590, 0x0f1520}},
-    {"pink", {0xf4a6c6, 0xe56b9f, 0xffd3e5, 0xa8436f}},   {"tiger", {0xd98a2b, 0xb86a1c, 0xf0b25a, 0x1a1410}},
+    {"forest", {0x5b6b35, 0x3b4a26, 0x8a8453, 0x23281a}},
+    {"desert", {0xc8b08a, 0xa68a5e, 0xe0cfa8, 0x6e5a3c}},
+    {"urban", {0x8a8d91, 0x5e6166, 0xb7babd, 0x33363a}},
+    {"snow", {0xe9edf0, 0xc3c9cf, 0x9aa3ab, 0x5d666e}},
+    {"jungle", {0x2f6a31, 0x1d3f1f, 0x6a9a3c, 0x3d2b1a}},
+    {"navy", {0x2b3a55, 0x1b2538, 0x4b6590, 0x0f1520}},
+    {"pink", {0xf4a6c6, 0xe56b9f, 0xffd3e5, 0xa8436f}},
+    {"tiger", {0xd98a2b, 0xb86a1c, 0xf0b25a, 0x1a1410}},
     {"digital", {0x7d8a6a, 0x55624a, 0xa8ad8c, 0x2e3528}},
 };
 
@@ -197,7 +211,10 @@ bool ParseHexColor(const std::string& hex, Rgba8& out) {
     if (hex.size() != 6 && hex.size() != 8) return false;
     uint32_t v = 0;
     for (char c : hex) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
         if (d < 0) return false;
         v = v * 16 + static_cast<uint32_t>(d);
     }
@@ -235,7 +252,8 @@ std::shared_ptr<Texture2D> Checker(Rgba8 a, Rgba8 b, int cells, int size) {
     size = std::clamp(size, cells, 4096);
     auto t = std::make_shared<Texture2D>(size, size);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) t->SetPixel(x, y, ((x * cells / size) + (y * cells / size)) % 2 ? b : a);
+        for (int x = 0; x < size; ++x)
+            t->SetPixel(x, y, ((x * cells / size) + (y * cells / size)) % 2 ? b : a);
     return t;
 }
 
@@ -307,7 +325,8 @@ std::shared_ptr<Texture2D> Camo(const std::string& palette, uint32_t seed, int s
                 float wv = v + 0.06f * (Fbm(u, v, 3, 2, s + 29u) - 0.5f);
                 float f = Fbm(wu, wv, 3, 4, s);
                 float edge = digital ? 0.0005f : 0.008f;
-                out = Mix(out, c[layer + 1], SmoothStep(thresholds[layer] - edge, thresholds[layer] + edge, f));
+                out =
+                    Mix(out, c[layer + 1], SmoothStep(thresholds[layer] - edge, thresholds[layer] + edge, f));
             }
         }
         return Color(out.r * grain, out.g * grain, out.b * grain, 1);
@@ -320,7 +339,8 @@ std::shared_ptr<Texture2D> Grime(uint32_t seed, int size) {
     return Generate(size, size, [&](float u, float v, int x, int y) {
         float f = Fbm(u, v, 4, 5, seed);
         float tone = Fbm(u, v, 8, 3, seed + 3u);
-        float speck = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 11u) > 0.985f ? 0.5f : 0.f;
+        float speck =
+            Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 11u) > 0.985f ? 0.5f : 0.f;
         float a = Clamp01(SmoothStep(0.38f, 0.7f, f) * 0.92f + speck);
         Color col = Mix(dark, light, tone);
         col.a = a;
@@ -346,7 +366,9 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
     if (!st) return nullptr;
     const int W = 256, H = 160;
     Canvas cv(W, H);
-    auto pick = [&](uint32_t salt, int n) { return static_cast<int>(Hash(seed, salt, 4242u) % static_cast<uint32_t>(n)); };
+    auto pick = [&](uint32_t salt, int n) {
+        return static_cast<int>(Hash(seed, salt, 4242u) % static_cast<uint32_t>(n));
+    };
     const Color header = Hex(st->header), bg = Hex(st->background), accent = Hex(st->accent);
     const Vec2 card_c{W * 0.5f, H * 0.5f}, card_h{W * 0.5f - 1, H * 0.5f - 1};
     const float card_r = 16;
@@ -378,9 +400,16 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
     Vec2 head{ph_c.x, ph_c.y - 10};
     float head_r = 17.f + pick(5, 3);
     cv.Fill([&](Vec2 p) { return inside_photo(SdEllipse(p, {ph_c.x, ph_c.y + 50}, {36, 30}), p); }, shirt);
-    cv.Fill([&](Vec2 p) { return inside_photo(SdRoundBox(p, {head.x, head.y + head_r + 4}, {7, 9}, 3), p); },
-            Mix(skin, Color(0, 0, 0, 1), 0.12f));
-    cv.Fill([&](Vec2 p) { return SdEllipse(p, head, {head_r * 0.9f, head_r * 1.08f}); }, skin, Around(head, 30));
+    cv.Fill(
+        [&](Vec2 p) {
+            return inside_photo(SdRoundBox(p, {head.x, head.y + head_r + 4}, {7, 9}, 3), p);
+        },
+        Mix(skin, Color(0, 0, 0, 1), 0.12f));
+    cv.Fill(
+        [&](Vec2 p) {
+            return SdEllipse(p, head, {head_r * 0.9f, head_r * 1.08f});
+        },
+        skin, Around(head, 30));
     // Hair: a cap over the top of the head; longer styles drop down the sides.
     bool long_hair = pick(6, 3) == 0;
     cv.Fill(
@@ -394,15 +423,29 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
         },
         hair, Around(head, 34));
     // Collar.
-    cv.Fill([&](Vec2 p) { return inside_photo(SdPolygon(p, {{head.x - 9, head.y + head_r + 10}, {head.x, head.y + head_r + 20}, {head.x + 9, head.y + head_r + 10}}), p); },
-            Color(1, 1, 1, 0.9f));
+    cv.Fill(
+        [&](Vec2 p) {
+            return inside_photo(SdPolygon(p, {{head.x - 9, head.y + head_r + 10},
+                                              {head.x, head.y + head_r + 20},
+                                              {head.x + 9, head.y + head_r + 10}}),
+                                p);
+        },
+        Color(1, 1, 1, 0.9f));
 
     // Text lines: name, then three shorter detail lines.
     const Color ink = Hex(0x3a3f47, 0.85f), faint = Hex(0x8a909a, 0.7f);
-    cv.Fill([&](Vec2 p) { return SdRoundBox(p, {112.f + 45 + pick(7, 20), 60}, {45.f + pick(7, 20), 5.5f}, 5); }, ink);
+    cv.Fill(
+        [&](Vec2 p) {
+            return SdRoundBox(p, {112.f + 45 + pick(7, 20), 60}, {45.f + pick(7, 20), 5.5f}, 5);
+        },
+        ink);
     for (int i = 0; i < 3; ++i) {
         float len = 26.f + pick(10 + static_cast<uint32_t>(i), 30);
-        cv.Fill([&, i, len](Vec2 p) { return SdRoundBox(p, {112.f + len, 82.f + i * 16.f}, {len, 3.5f}, 3.5f); }, faint);
+        cv.Fill(
+            [&, i, len](Vec2 p) {
+                return SdRoundBox(p, {112.f + len, 82.f + i * 16.f}, {len, 3.5f}, 3.5f);
+            },
+            faint);
     }
     // Signature scribble, different per seed.
     float ph = pick(20, 100) * 0.1f;
@@ -435,15 +478,18 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
         cv.Fill([&](Vec2 p) { return SdPolygon(p, shield) + 4.f; }, Hex(0x6da2f0), Around(bc, 26));
         cv.Fill([&](Vec2 p) { return std::max(std::abs(p.x - bc.x) - 2.5f, std::abs(p.y - bc.y) - 9.f); },
                 Hex(0xffffff, 0.9f), Around(bc, 12));
-        cv.Fill([&](Vec2 p) { return std::max(std::abs(p.y - (bc.y - 2)) - 2.5f, std::abs(p.x - bc.x) - 8.f); },
-                Hex(0xffffff, 0.9f), Around(bc, 12));
+        cv.Fill(
+            [&](Vec2 p) { return std::max(std::abs(p.y - (bc.y - 2)) - 2.5f, std::abs(p.x - bc.x) - 8.f); },
+            Hex(0xffffff, 0.9f), Around(bc, 12));
     }
     // A faint outline so the card reads on light backgrounds.
     cv.Fill([&](Vec2 p) { return std::abs(card(p) + 0.75f) - 0.75f; }, Color(0, 0, 0, 0.18f));
     return cv.ToTexture();
 }
 
-bool Handles(const std::string& id) { return id.rfind("tex/", 0) == 0; }
+bool Handles(const std::string& id) {
+    return id.rfind("tex/", 0) == 0;
+}
 
 std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error) {
     if (!Handles(id)) {
@@ -502,7 +548,8 @@ std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error) {
         t = Metal(c);
     } else if (kind == "camo") {
         uint32_t seed;
-        if (a.size() < 2 || a.size() > 3 || !seed_at(2, seed)) return bad("expected tex/camo/<palette>[/seed]");
+        if (a.size() < 2 || a.size() > 3 || !seed_at(2, seed))
+            return bad("expected tex/camo/<palette>[/seed]");
         t = Camo(a[1], seed);
         if (!t) {
             std::string names;
@@ -514,10 +561,14 @@ std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error) {
         if (a.size() < 3 || a.size() > 4 || !seed_at(3, seed))
             return bad("expected tex/card/<style>/<none|star|shield>[/seed]");
         CardBadge badge;
-        if (a[2] == "none") badge = CardBadge::None;
-        else if (a[2] == "star") badge = CardBadge::Star;
-        else if (a[2] == "shield") badge = CardBadge::Shield;
-        else return bad("unknown badge '" + a[2] + "' (known: none, star, shield)");
+        if (a[2] == "none")
+            badge = CardBadge::None;
+        else if (a[2] == "star")
+            badge = CardBadge::Star;
+        else if (a[2] == "shield")
+            badge = CardBadge::Shield;
+        else
+            return bad("unknown badge '" + a[2] + "' (known: none, star, shield)");
         t = CardFace(a[1], badge, seed);
         if (!t) {
             std::string names;
@@ -525,9 +576,10 @@ std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error) {
             return bad("unknown card style '" + a[1] + "' (known: " + names + ")");
         }
     } else {
-        return bad("unknown generator '" + kind +
-                   "' (known: white, black, grey, normal-flat, solid, checker, stripes, gradient, noise, metal, "
-                   "camo, grime, dirt, card)");
+        return bad(
+            "unknown generator '" + kind +
+            "' (known: white, black, grey, normal-flat, solid, checker, stripes, gradient, noise, metal, "
+            "camo, grime, dirt, card)");
     }
     t->name = id;
     return t;

@@ -28,7 +28,8 @@ bool ParseNumbers(const std::string& s, std::vector<float>& out) {
         std::string part = s.substr(start, x == std::string::npos ? std::string::npos : x - start);
         float v = 0;
         auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
-        if (part.empty() || ec != std::errc() || p != part.data() + part.size() || !std::isfinite(v)) return false;
+        if (part.empty() || ec != std::errc() || p != part.data() + part.size() || !std::isfinite(v))
+            return false;
         out.push_back(v);
         if (x == std::string::npos) break;
         start = x + 1;
@@ -49,7 +50,8 @@ std::shared_ptr<Mesh> ResolveMeshId(const std::string& id, std::string& error) {
     std::vector<float> n;
     if (rest.size() > kind.size()) {
         if (!ParseNumbers(rest.substr(kind.size() + 1), n)) {
-            error = "mesh '" + id + "': the sizes after '" + kind + "/' must be numbers joined by x, like 1x0.5x2";
+            error = "mesh '" + id + "': the sizes after '" + kind +
+                    "/' must be numbers joined by x, like 1x0.5x2";
             return nullptr;
         }
     }

@@ -97,7 +97,11 @@ void Runtime::Reload() {
         NewEmptyScene(scene_->name());
         return;
     }
-    if (!LoadScene(id, err)) log::Error("scene reload failed:\n" + err);
+    if (!LoadScene(id, err)) {
+        // The running scene stays; asking again every frame would only repeat the error.
+        scene_->CancelReload();
+        log::Error("scene reload failed:\n" + err);
+    }
 }
 
 void Runtime::Frame(float dt) {

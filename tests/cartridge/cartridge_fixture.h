@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -68,7 +69,7 @@ inline nlohmann::json* FindById(nlohmann::json& o, const std::string& id) {
 }
 
 class Bench : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kDt = 1.f / 60.f;
 
     void SetUp() override {
@@ -156,9 +157,7 @@ protected:
         Frame();
     }
     void Hold(eng::Vec2 at) { eng::InputSystem::Get().SetPointer(true, at); }
-    void Release() {
-        eng::InputSystem::Get().SetPointer(false, eng::Input::mousePosition());
-    }
+    void Release() { eng::InputSystem::Get().SetPointer(false, eng::Input::mousePosition()); }
 
     // The first press anywhere, then the lever once step 1 has begun, and
     // whatever the scene's tween events make of it.

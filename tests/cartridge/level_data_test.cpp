@@ -11,6 +11,7 @@
 #include "frame/ui_manager.h"
 #include "platform/core/assets.h"
 #include "platform/data/asset_db.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
 
 using namespace eng;
@@ -18,11 +19,16 @@ using namespace eng;
 namespace {
 
 class CartridgeLevel : public cartridge_test::Bench {
-protected:
+  protected:
     void SetUp() override {
         Bench::SetUp();
         data::SetAssetRoot(TA_ASSET_DIR);
         data::Install();
+    }
+    void TearDown() override {
+        Bench::TearDown();
+        data::SetAssetRoot(TA_ASSET_DIR);
+        Assets::ClearCache();
     }
 
     // Instantiates the level's template into the empty scene.
@@ -148,8 +154,8 @@ TEST_F(CartridgeLevel, EveryCartridgeCanBeReachedAndCanFall) {
         const Ray ray = cam->ScreenPointToRay({s.x, s.y});
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast(ray.origin, ray.direction, hit, YPlayer::kRayLength)) << c->name();
-        EXPECT_EQ(hit.gameObject(), c) << c->name() << " is hidden behind "
-                                       << (hit.gameObject() ? hit.gameObject()->name() : "nothing");
+        EXPECT_EQ(hit.gameObject(), c)
+            << c->name() << " is hidden behind " << (hit.gameObject() ? hit.gameObject()->name() : "nothing");
 
         RaycastHit below;
         ASSERT_TRUE(Physics::Raycast(ColliderCentre(*c), {0, -1, 0}, below, 5.f)) << c->name();
@@ -161,6 +167,20 @@ TEST_F(CartridgeLevel, EveryCartridgeCanBeReachedAndCanFall) {
 // the continue button while the end step's tweens are still pending: the next
 // level starts clean (not won, progress advanced once).
 TEST_F(CartridgeLevel, PlaysToTheWinAndContinueStartsTheNextLevelUntouched) {
+    // The frame's own main scene, from a copy of the game's data whose level
+    // list is emptied: the other mini-games are not part of this test.
+    const std::filesystem::path assets = dataDir / "assets";
+    std::filesystem::copy(TA_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
+    {
+        std::ifstream in(assets / "scenes/main.json");
+        nlohmann::json scene = nlohmann::json::parse(in);
+        for (auto& o : scene["objects"])
+            for (auto& c : o["components"])
+                if (c["type"] == "LevelManager") c["levels"] = nlohmann::json::array();
+        std::ofstream(assets / "scenes/main.json") << scene.dump();
+    }
+    data::SetAssetRoot(assets.string());
+    Assets::ClearCache();
     std::shared_ptr<Level> cartridge = Assets::Get<Level>("levels/cartridge");
     ASSERT_TRUE(cartridge);
     rt->onSceneLoaded = [cartridge](Scene& scene) {
@@ -210,6 +230,7 @@ TEST_F(CartridgeLevel, PlaysToTheWinAndContinueStartsTheNextLevelUntouched) {
     Frame(20);
     auto cont = Ui::FindRect("ContinueButton");
     ASSERT_TRUE(cont);
+    EXPECT_GT(TweenEngine::Get().activeCount(), 60) << "the end step keeps adding tweens that will win";
     const int reloads = rt->reloads();
     Tap(cont->center());
     ASSERT_TRUE(RunUntil([&] { return rt->reloads() > reloads; }, 1.f));

@@ -42,9 +42,9 @@ TEST(FontAtlas, LaysOutLinesAndAlignment) {
 TEST(FontAtlas, Utf8DecodingIsSafeOnBadBytes) {
     EXPECT_EQ(DecodeUtf8("a\xc3\xa9"), (std::vector<uint32_t>{'a', 0xe9}));
     EXPECT_EQ(DecodeUtf8("\xff"), (std::vector<uint32_t>{0xfffd}));
-    EXPECT_EQ(DecodeUtf8("\xc3"), (std::vector<uint32_t>{0xfffd}));          // cut short
+    EXPECT_EQ(DecodeUtf8("\xc3"), (std::vector<uint32_t>{0xfffd}));              // cut short
     EXPECT_EQ(DecodeUtf8("\xc0\xaf"), (std::vector<uint32_t>{0xfffd, 0xfffd}));  // overlong
-    EXPECT_EQ(DecodeUtf8("\xed\xa0\x80").front(), 0xfffdu);                  // surrogate
+    EXPECT_EQ(DecodeUtf8("\xed\xa0\x80").front(), 0xfffdu);                      // surrogate
 }
 
 TEST(FontAtlas, MissingFontFileIsAnError) {

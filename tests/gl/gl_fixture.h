@@ -48,7 +48,7 @@ struct Frame {
 };
 
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         eng::RegisterPlatformComponents();

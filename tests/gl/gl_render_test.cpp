@@ -1,5 +1,6 @@
 // Drawing on the machine's GL: shaders build, the sample scene looks as it
 // should at known spots, and material switches show on screen.
+#include <SDL.h>
 #include <stb_image.h>
 
 #include <cstdio>
@@ -179,6 +180,33 @@ TEST_F(GlTest, HologramAddsLightOnWhatIsBehind) {
     EXPECT_GT(glow.At(rim).sum(), before.sum() + 30) << before << " -> " << glow.At(rim);
 }
 
+TEST_F(GlTest, SharedMeshesDrawTogetherEachInItsPlace) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 0, -12}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    AddLight(s, {30, 20, 0});
+    auto mesh = primitives::Box({0.5f, 0.5f, 0.5f});
+    auto red = Mat("standard", {0.9f, 0.1f, 0.1f, 1});
+    std::vector<Vec3> spots;
+    for (int i = 0; i < 12; ++i) {
+        Vec3 p{-2.75f + 0.5f * i, (i % 3 - 1) * 1.2f, 0};
+        // Every third box is mirrored (negative scale): it must still face outwards.
+        AddMesh(s, mesh, red, p, {0, 0, 0}, i % 3 == 0 ? Vec3{-1, 1, 1} : Vec3{1, 1, 1});
+        spots.push_back(p);
+    }
+    // A quad shows one side only: mirrored, it must still be seen from the front.
+    AddMesh(s, primitives::Quad({0.8f, 0.8f}), red, {0, 2.6f, 0}, {0, 0, 0}, {-1, 1, 1});
+    spots.push_back({0, 2.6f, 0});
+    Frame f = Draw();
+    for (const Vec3& p : spots) {
+        Rgb c = f.At(Camera::main()->WorldToScreenPoint(p));
+        EXPECT_GT(c.r, 150) << c << " at " << ToString(p);
+        EXPECT_LT(c.g, 80) << c << " at " << ToString(p);
+    }
+    EXPECT_EQ(gl_->stats().meshes, 13);
+    // Sky, two shadow draws (box, quad), three main draws (plain and mirrored boxes, the quad).
+    EXPECT_LE(gl_->stats().drawCalls, 6);
+}
+
 TEST_F(GlTest, TransparentDrawsOverOpaqueBackToFront) {
     Scene& s = NewScene();
     AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
@@ -211,20 +239,31 @@ TEST_F(GlTest, ChangedTexturePixelsReachTheScreen) {
     EXPECT_LT(c.r, 10) << c;
 }
 
-TEST_F(GlTest, IndentMapDarkensWhereStamped) {
+TEST_F(GlTest, IndentMapDarkensAndDentsWhereStamped) {
     Scene& s = NewScene();
-    AddCamera(s, {0, 3, 0}, {90, 0, 0}, kSkyTop, kSkyBottom);
-    AddLight(s, {60, 20, 0});
-    auto indent = std::make_shared<Texture2D>(64, 64, Rgba8{0, 0, 0, 255});
-    for (int y = 24; y < 40; ++y)
-        for (int x = 24; x < 40; ++x) indent->SetPixel(x, y, {255, 255, 255, 255});
+    AddCamera(s, {0, 3, 0}, {90, 0, 0}, kSkyTop, kSkyBottom);  // looking down, +X to the right
+    AddLight(s, {40, -90, 0});                                 // light comes from +X
+    // A round, cone-shaped dent in the middle of the plate.
+    auto indent = std::make_shared<Texture2D>(128, 128, Rgba8{0, 0, 0, 255});
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            float r = std::hypot(x - 63.5f, y - 63.5f) / 40.f;
+            uint8_t v = static_cast<uint8_t>(std::max(0.f, 1 - r) * 255);
+            indent->SetPixel(x, y, {v, v, v, 255});
+        }
     auto mat = Mat("indent-surface", {0.8f, 0.8f, 0.8f, 1});
     mat->SetTexture("_Indentmap", indent);
+    mat->SetFloat("_IndentDepth", 0.3f);
     AddMesh(s, primitives::Plane({4, 4}), mat, {0, 0, 0});
     Frame f = Draw();
-    Rgb centre = f.At(f.width / 2, f.height / 2);
-    Rgb outside = f.At(f.width / 2 + f.width / 3, f.height / 2);
+    Camera* cam = Camera::main();
+    Rgb centre = f.At(cam->WorldToScreenPoint({0, 0, 0}));
+    Rgb outside = f.At(cam->WorldToScreenPoint({1.6f, 0, 0}));
     EXPECT_LT(centre.sum() + 60, outside.sum()) << centre << " vs " << outside;
+    // The dent's wall on the -X side faces the light, the +X wall faces away.
+    Rgb lit_wall = f.At(cam->WorldToScreenPoint({-0.6f, 0, 0}));
+    Rgb dark_wall = f.At(cam->WorldToScreenPoint({0.6f, 0, 0}));
+    EXPECT_GT(lit_wall.sum(), dark_wall.sum() + 30) << lit_wall << " vs " << dark_wall;
 }
 
 TEST_F(GlTest, ScreenAndWorldTextDrawGlyphs) {
@@ -292,4 +331,52 @@ TEST_F(GlTest, ParticlesAndCamerasInDepthOrder) {
 
 TEST_F(GlTest, NothingToSaveBeforeTheFirstFrame) {
     EXPECT_FALSE(gl_->SaveScreenshot(testing::TempDir() + "/never.png"));
+}
+
+TEST_F(GlTest, WindowKeysToggleTheOverlayAndQuit) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    Frame plain = Draw();
+    auto key = [](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+        e.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+    };
+    key(SDLK_F1);
+    EXPECT_TRUE(window_->PumpEvents());
+    EXPECT_TRUE(window_->debugOverlay());
+    Frame overlay = Draw();
+    // The overlay sits at the top; the lower half of the screen is untouched.
+    int top = 0, bottom = 0;
+    for (int y = 0; y < overlay.height; ++y)
+        for (int x = 0; x < overlay.width; ++x) {
+            bool d = std::abs(overlay.At(x, y).sum() - plain.At(x, y).sum()) > 30;
+            (y > overlay.height / 2 ? top : bottom) += d;
+        }
+    EXPECT_GT(top, 500);
+    EXPECT_EQ(bottom, 0);
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(window_->PumpEvents());
+    EXPECT_TRUE(window_->quitRequested());
+}
+
+TEST_F(GlTest, ResizingTheWindowResizesTheFrame) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    Draw();
+    SDL_SetWindowSize(window_->sdlWindow(), 200, 320);
+    for (int i = 0; i < 50 && window_->drawableWidth() != 200; ++i) {  // X11 reports it asynchronously
+        SDL_Delay(5);
+        window_->PumpEvents();
+    }
+    Frame f = Draw();
+    EXPECT_EQ(f.width, window_->drawableWidth());
+    EXPECT_EQ(f.height, window_->drawableHeight());
+    EXPECT_EQ(Screen::width(), f.width);
+    EXPECT_EQ(Screen::height(), f.height);
+    EXPECT_EQ(f.width, 200);
+    EXPECT_EQ(f.height, 320);
 }

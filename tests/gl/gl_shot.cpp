@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames && window->PumpEvents(); ++i) rt.Frame(1.f / 60.f);
     if (!gl->SaveScreenshot(argv[2])) return 3;
     const eng::RenderStats& s = gl->stats();
-    std::printf("%s: %d draw calls, %d triangles, %d meshes, msaa %dx, %.2f ms per frame\n", argv[2], s.drawCalls,
-                s.triangles, s.meshes, gl->msaaSamples(), s.frameMs);
+    std::printf("%s: %d draw calls, %d triangles, %d meshes, msaa %dx, %.2f ms per frame\n", argv[2],
+                s.drawCalls, s.triangles, s.meshes, gl->msaaSamples(), s.frameMs);
     return 0;
 }

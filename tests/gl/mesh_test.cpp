@@ -19,7 +19,8 @@ constexpr float kPi = 3.14159265f;
 float Volume(const Mesh& m) {
     double v = 0;
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]], &c = m.positions[m.indices[t + 2]];
+        const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]],
+                   &c = m.positions[m.indices[t + 2]];
         v += glm::dot(a, glm::cross(c, b)) / 6.0;
     }
     return static_cast<float>(v);
@@ -35,7 +36,8 @@ void ExpectWellFormed(const Mesh& m) {
     int wrong = 0;
     for (size_t t = 0; t < m.indices.size(); t += 3) {
         for (int k = 0; k < 3; ++k) ASSERT_LT(m.indices[t + k], m.positions.size());
-        const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]], &c = m.positions[m.indices[t + 2]];
+        const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]],
+                   &c = m.positions[m.indices[t + 2]];
         Vec3 face = glm::cross(c - a, b - a);
         Vec3 n = m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
         if (glm::dot(face, n) <= 0) ++wrong;
@@ -60,17 +62,34 @@ TEST(Mesh, PrimitivesAreClosedOutwardAndSized) {
         Vec3 extent;  // boundsMax - boundsMin
     };
     const Case cases[] = {
-        {"box", [] { return primitives::Box({1, 2, 3}); }, 6.f, 1e-4f, {1, 2, 3}},
+        {"box",
+         [] {
+             return primitives::Box({1, 2, 3});
+         },
+         6.f,
+         1e-4f,
+         {1, 2, 3}},
         {"sphere", [] { return primitives::Sphere(0.5f, 48, 32); }, 4.f / 3 * kPi * 0.125f, 0.02f, {1, 1, 1}},
         {"cylinder", [] { return primitives::Cylinder(0.5f, 2.f, 64); }, kPi * 0.25f * 2, 0.01f, {1, 2, 1}},
-        {"capsule", [] { return primitives::Capsule(0.5f, 2.f, 48); },
-         kPi * 0.25f * 1 + 4.f / 3 * kPi * 0.125f, 0.04f, {1, 2, 1}},
+        {"capsule",
+         [] { return primitives::Capsule(0.5f, 2.f, 48); },
+         kPi * 0.25f * 1 + 4.f / 3 * kPi * 0.125f,
+         0.04f,
+         {1, 2, 1}},
         {"cone", [] { return primitives::Cone(0.5f, 1.f, 64); }, kPi * 0.25f / 3, 0.01f, {1, 1, 1}},
-        {"torus", [] { return primitives::Torus(0.5f, 0.15f, 64, 32); }, 2 * kPi * kPi * 0.5f * 0.0225f, 0.01f,
+        {"torus",
+         [] { return primitives::Torus(0.5f, 0.15f, 64, 32); },
+         2 * kPi * kPi * 0.5f * 0.0225f,
+         0.01f,
          {1.3f, 0.3f, 1.3f}},
-        {"roundedbox", [] { return primitives::RoundedBox({1, 1, 1}, 0.1f, 4); },
+        {"roundedbox",
+         [] {
+             return primitives::RoundedBox({1, 1, 1}, 0.1f, 4);
+         },
          // Steiner: inner box + faces x r + edges x pi r^2 / 4 + a sphere of r
-         0.512f + 6 * 0.64f * 0.1f + kPi * 12 * 0.8f / 4 * 0.01f + 4.f / 3 * kPi * 0.001f, 0.01f, {1, 1, 1}},
+         0.512f + 6 * 0.64f * 0.1f + kPi * 12 * 0.8f / 4 * 0.01f + 4.f / 3 * kPi * 0.001f,
+         0.01f,
+         {1, 1, 1}},
     };
     for (const Case& c : cases) {
         auto m = c.make();
@@ -111,15 +130,17 @@ TEST(Mesh, IdsNameSizedPrimitives) {
     auto box = ResolveMeshId("primitive/box/1x0.2x3", err);
     ASSERT_TRUE(box) << err;
     EXPECT_NEAR((box->boundsMax() - box->boundsMin()).y, 0.2f, 1e-5f);
-    for (const char* id : {"primitive/box", "primitive/box/2", "primitive/sphere/0.25x12", "primitive/cylinder",
-                           "primitive/capsule/0.3x1.5", "primitive/cone/1x2", "primitive/plane/5x5x4",
-                           "primitive/quad/2x1", "primitive/torus/1x0.2", "primitive/roundedbox/1x2x1x0.2"}) {
+    for (const char* id :
+         {"primitive/box", "primitive/box/2", "primitive/sphere/0.25x12", "primitive/cylinder",
+          "primitive/capsule/0.3x1.5", "primitive/cone/1x2", "primitive/plane/5x5x4", "primitive/quad/2x1",
+          "primitive/torus/1x0.2", "primitive/roundedbox/1x2x1x0.2"}) {
         auto m = ResolveMeshId(id, err);
         ASSERT_TRUE(m) << id << ": " << err;
         ExpectWellFormed(*m);
     }
-    for (const char* id : {"primitive/teapot", "primitive/box/1x2", "primitive/box/-1x1x1", "primitive/box/axbxc",
-                           "primitive/sphere/1x1000", "primitive/box/1e9", "meshes/gun", "primitive/box/nanx1x1"}) {
+    for (const char* id :
+         {"primitive/teapot", "primitive/box/1x2", "primitive/box/-1x1x1", "primitive/box/axbxc",
+          "primitive/sphere/1x1000", "primitive/box/1e9", "meshes/gun", "primitive/box/nanx1x1"}) {
         err.clear();
         EXPECT_FALSE(ResolveMeshId(id, err)) << id;
         EXPECT_FALSE(err.empty()) << id;
@@ -180,8 +201,8 @@ TEST(Extrude, RefusesUnusableOutlines) {
     const std::vector<std::vector<Vec2>> bad = {
         {},
         {{0, 0}, {1, 1}},
-        {{0, 0}, {1, 0}, {2, 0}},                  // no area
-        {{0, 0}, {1, 1}, {1, 0}, {0, 1}},          // bow tie: crosses itself
+        {{0, 0}, {1, 0}, {2, 0}},          // no area
+        {{0, 0}, {1, 1}, {1, 0}, {0, 1}},  // bow tie: crosses itself
         {{0, 0}, {1, 0}, {NAN, 1}},
         {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
     };
@@ -200,7 +221,8 @@ TEST(Extrude, RefusesUnusableOutlines) {
 
 TEST(Extrude, TriangulationCoversConcavePolygons) {
     // A comb: many reflex corners.
-    std::vector<Vec2> comb = {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    std::vector<Vec2> comb = {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1},
+                              {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
     std::vector<uint32_t> t = TriangulatePolygon(comb);
     ASSERT_EQ(t.size(), (comb.size() - 2) * 3);
     float area = 0;

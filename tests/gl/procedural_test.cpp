@@ -34,10 +34,22 @@ int DistinctColours(const Texture2D& t) {
 }  // namespace
 
 TEST(Procedural, EveryGeneratorByIdIsDeterministic) {
-    std::vector<std::string> ids = {"tex/white", "tex/black", "tex/grey", "tex/normal-flat", "tex/solid/ff8000",
-                                    "tex/solid/11223380", "tex/checker", "tex/checker/000000/ffffff/4",
-                                    "tex/stripes/ff0000/ffffff/6", "tex/gradient/000000/ffffff", "tex/noise/7",
-                                    "tex/metal", "tex/metal/8a6a3a", "tex/grime/3", "tex/dirt", "tex/card/blue/star/9"};
+    std::vector<std::string> ids = {"tex/white",
+                                    "tex/black",
+                                    "tex/grey",
+                                    "tex/normal-flat",
+                                    "tex/solid/ff8000",
+                                    "tex/solid/11223380",
+                                    "tex/checker",
+                                    "tex/checker/000000/ffffff/4",
+                                    "tex/stripes/ff0000/ffffff/6",
+                                    "tex/gradient/000000/ffffff",
+                                    "tex/noise/7",
+                                    "tex/metal",
+                                    "tex/metal/8a6a3a",
+                                    "tex/grime/3",
+                                    "tex/dirt",
+                                    "tex/card/blue/star/9"};
     for (const auto& p : procedural::CamoPalettes()) ids.push_back("tex/camo/" + p);
     for (const auto& s : procedural::CardStyles())
         for (const char* b : {"none", "star", "shield"}) ids.push_back("tex/card/" + s + "/" + b);
@@ -93,18 +105,29 @@ TEST(Procedural, CardFacesShowTheirBadgeAndAreCutRound) {
     EXPECT_GT(region_differs(*none, *star, 200, 10, 250, 60), 200);
     EXPECT_GT(region_differs(*star, *shield, 200, 10, 250, 60), 200);
     EXPECT_EQ(region_differs(*none, *star, 20, 20, 96, 140), 0);
-    EXPECT_EQ(none->GetPixel(0, 0).a, 0);        // rounded corner is see-through
-    EXPECT_EQ(none->GetPixel(128, 80).a, 255);   // the card itself is not
+    EXPECT_EQ(none->GetPixel(0, 0).a, 0);       // rounded corner is see-through
+    EXPECT_EQ(none->GetPixel(128, 80).a, 255);  // the card itself is not
     // Different people on different seeds.
     EXPECT_FALSE(SamePixels(*procedural::CardFace("blue", procedural::CardBadge::None, 1),
                             *procedural::CardFace("blue", procedural::CardBadge::None, 2)));
 }
 
 TEST(Procedural, MalformedIdsAreRefusedWithAReason) {
-    const char* bad[] = {"tex/solid/zz0000", "tex/solid", "tex/solid/ff0000/00ff00", "tex/checker/ff0000",
-                         "tex/checker/ff0000/00ff00/0", "tex/stripes/ff0000/00ff00/x", "tex/camo/plaid",
-                         "tex/camo", "tex/card/blue/crown", "tex/card/purple/none", "tex/card/blue",
-                         "tex/noise/-3", "tex/teapot", "tex/", "tex/white/2"};
+    const char* bad[] = {"tex/solid/zz0000",
+                         "tex/solid",
+                         "tex/solid/ff0000/00ff00",
+                         "tex/checker/ff0000",
+                         "tex/checker/ff0000/00ff00/0",
+                         "tex/stripes/ff0000/00ff00/x",
+                         "tex/camo/plaid",
+                         "tex/camo",
+                         "tex/card/blue/crown",
+                         "tex/card/purple/none",
+                         "tex/card/blue",
+                         "tex/noise/-3",
+                         "tex/teapot",
+                         "tex/",
+                         "tex/white/2"};
     for (const char* id : bad) {
         std::string err;
         EXPECT_FALSE(procedural::Make(id, err)) << id;
@@ -133,7 +156,8 @@ TEST(TextureIds, FilesAreReadOnlyForWellFormedIdsUnderTextures) {
     EXPECT_NE(err.find("broken.png"), std::string::npos) << err;
     EXPECT_FALSE(ResolveTextureId("textures/missing", err));
     EXPECT_NE(err.find("no such texture file"), std::string::npos) << err;
-    for (const char* id : {"secret", "textures/../secret", "/etc/passwd", "textures/a b", "../tex_assets/secret", ""}) {
+    for (const char* id :
+         {"secret", "textures/../secret", "/etc/passwd", "textures/a b", "../tex_assets/secret", ""}) {
         err.clear();
         EXPECT_FALSE(ResolveTextureId(id, err)) << id;
         EXPECT_FALSE(err.empty()) << id;

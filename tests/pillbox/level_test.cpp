@@ -58,7 +58,7 @@ protected:
             bot.BeforeFrame();
             rt->Frame(1.f / 60.f);
             if (verbose && i % 60 == 0) Report(i);
-            if (verbose && i >= 1020 && i < 1130 && i % 3 == 0) { Track(i, "Cartridge14"); Track(i, "Cartridge09"); }
+            if (getenv("TRACK") && i % 4 == 0) Track(i, getenv("TRACK"));
             if (bot.AfterFrame() == BotRunner::Outcome::Won) return i + 1;
         }
         return 0;
@@ -99,8 +99,21 @@ protected:
 };
 
 TEST_F(BotPlay, Explore) {
-    int frames = Play(1, 3600, true);
-    std::printf("won after %d frames\n", frames);
+    uint64_t seed = getenv("SEED") ? atoi(getenv("SEED")) : 1;
+    int frames = Play(seed, 3600, getenv("VERBOSE") != nullptr);
+    Frames(240);
+    int lost = 0, in1 = 0, in2 = 0;
+    for (eng::GameObject* go : scene().objects()) {
+        if (!go->CompareTag("bullets")) continue;
+        if (go->transform().position().y < -15) {
+            ++lost;
+            std::printf("  lost %s counted %d\n", go->name().c_str(), go->GetComponent<BulletScript>()->isCounted);
+        }
+        eng::Transform* p = go->transform().parent();
+        if (p && p->gameObject().name() == "BulletBox1") ++in1;
+        if (p && p->gameObject().name() == "BulletBox2") ++in2;
+    }
+    std::printf("seed %llu won after %d frames; lost %d; in box1 %d box2 %d\n", (unsigned long long)seed, frames, lost, in1, in2);
 }
 
 }  // namespace
@@ -143,21 +156,51 @@ TEST_F(ShippedLevel, ProbeSwing) {
     eng::Transform& geo = Obj("Geometry").transform();
     const char* names[] = {"Cartridge08", "Cartridge09", "Cartridge10", "Cartridge11", "Cartridge14"};
     int n = getenv("N") ? atoi(getenv("N")) : 5;
+    if (getenv("SPHERE") || getenv("BOX"))
+        for (const char* nm : names) {
+            eng::GameObject& p = Obj(nm);
+            eng::Destroy(p.GetComponent<eng::Collider>());
+            if (getenv("SPHERE")) p.AddComponent<eng::SphereCollider>().radius = 0.08f;
+            else p.AddComponent<eng::BoxCollider>().size = {0.14f, 0.14f, 0.3f};
+        }
     for (int i = 0; i < n; ++i) {
         eng::GameObject& p = Obj(names[i]);
         p.transform().SetPosition(geo.TransformPoint({1.7f + 0.05f * i, -0.3f, 0.2f - 0.2f * i}));
         if (!getenv("NOPARENT")) p.transform().SetParent(&Obj("Pieces").transform(), true);
     }
+    if (getenv("KILL")) {
+        std::string kill = getenv("KILL");
+        for (eng::GameObject* go : scene().objects())
+            if (kill == "ALL" ? (go->name() != "PitFloorR" && !go->CompareTag("bullets") && go->GetComponent<eng::Collider>() &&
+                                 !go->GetComponent<eng::Collider>()->isTrigger)
+                              : kill.find("," + go->name() + ",") != std::string::npos)
+                eng::Destroy(go->GetComponent<eng::Collider>());
+        Frames(1);
+    }
+    if (getenv("NOLID")) {
+        eng::Destroy(Obj("kapakR").GetComponent<eng::Rigidbody>());
+        eng::Destroy(Obj("kapakL").GetComponent<eng::Rigidbody>());
+    }
+    if (getenv("WAKE")) for (int i = 0; i < n; ++i) Obj(names[i]).GetComponent<eng::Rigidbody>()->mass = 0.2f;
     Frames(60);
-    ev->CorrectEventLtoR();
+    if (!getenv("DIRECT")) ev->CorrectEventLtoR();
     Frames(150);
+    if (getenv("WAKE")) for (int i = 0; i < n; ++i) Obj(names[i]).GetComponent<eng::Rigidbody>()->WakeUp();
     ev->CorrectEventRtoL();
     for (int k = 0; k < 30; ++k) {
         Frames(3);
         std::string line = std::to_string(k) + " end " + eng::ToString(geo.TransformPoint({2.3f, 0, 0})) + " euler " +
                            eng::ToString(Obj("BulletTable").transform().localEulerAngles());
-        for (int i = 0; i < n; ++i)
-            line += " " + eng::ToString(geo.InverseTransformPoint(Obj(names[i]).transform().position()));
+        for (int i = 0; i < n; ++i) {
+            eng::Vec3 w = Obj(names[i]).transform().position();
+            line += " " + eng::ToString(geo.InverseTransformPoint(w));
+            eng::RaycastHit hit;
+            eng::Vec3 down = geo.TransformDirection({0, -1, 0});
+            if (eng::Physics::Raycast(w - down * 0.5f, down, hit, 3.f, eng::Layers::kDefaultRaycastMask,
+                                      eng::QueryTriggers::Ignore))
+                line += " hit " + hit.collider->gameObject().name() + " at " +
+                        eng::ToString(geo.InverseTransformPoint(hit.point));
+        }
         std::printf("%s\n", line.c_str());
     }
 }

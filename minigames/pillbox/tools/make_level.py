@@ -132,9 +132,9 @@ ASPECT = 1080 / 1920
 HALF_PLAY = (STICK_MAX_X - STICK_MIN_X) / 2      # the stick's centre travels +-1.445
 STICK_HALF_W = 0.07
 MOUTH_X = HALF_PLAY + STICK_HALF_W + 0.045        # pit edge: a pushed piece tips in
-PIT_W = 0.7
+PIT_W = 0.62
 PIT_OUT_X = MOUTH_X + PIT_W                       # outer end of the pit floor
-WALL_T = 0.1
+WALL_T = 0.08
 END_X = PIT_OUT_X + WALL_T                        # outer face of the end walls
 HALF_D = 0.9                                      # play area depth (z) each side
 RAIL_T = 0.1
@@ -148,8 +148,8 @@ FUNNEL_START_X = 1.0
 
 # Where the table stands: centred on the stick's range, level, seen by the
 # frame camera a little below the middle of the screen.
-DEPTH = 11.0
-BELOW_AXIS = 11.0  # degrees below the camera's axis
+DEPTH = 10.4
+BELOW_AXIS = 10.0  # degrees below the camera's axis
 cam_fwd = (0, -math.sin(math.radians(CAM_PITCH)), math.cos(math.radians(CAM_PITCH)))
 cam_up = (0, math.cos(math.radians(CAM_PITCH)), math.sin(math.radians(CAM_PITCH)))
 P = add(add(CAM_POS, scale(cam_fwd, DEPTH)), scale(cam_up, -DEPTH * math.tan(math.radians(BELOW_AXIS))))
@@ -180,7 +180,7 @@ def world(p):
 # a compartment, its pieces gather in the front outer corner, where an outlet
 # in the front rail (plugged by the "Avoider") lets them out over a short
 # spout into the box waiting in front of the table.
-FLOOR_SLOPE = 24.0         # degrees, front lower
+FLOOR_SLOPE = 32.0         # degrees, front lower
 OUTLET_W = PIT_W           # the whole front of the pit
 OUTLET_H = 0.26
 SPOUT_Z = -HALF_D - RAIL_T - 0.32   # front end of the spout
@@ -258,6 +258,9 @@ def rig_for(box, side):
 
 RIG1 = rig_for(1, +1)
 RIG2 = rig_for(2, -1)
+
+# Floor of the room, below where the boxes wait and dock.
+GROUND_Y = min(RIG1["arrive_w"][1], RIG2["arrive_w"][1]) - BOX_H / 2 - 0.35
 
 # ---------------------------------------------------------------- scene data
 MAT = "materials/pillbox/"
@@ -342,18 +345,19 @@ def compartment(side):
     # the outlet as a spout. The pit's floor is thick below, so a squeezed
     # piece is always pushed back up into the pit.
     cos_s = math.cos(math.radians(FLOOR_SLOPE))
-    for nm, za, zb, thick, extra in (("PitFloor", PIT_BACK_Z, PIT_FRONT_Z, FLOOR_T, 0.6),
-                                     ("Spout", PIT_FRONT_Z, SPOUT_Z, FLOOR_T, 0.0)):
+    for nm, za, zb, thick in (("PitFloor", PIT_BACK_Z, PIT_FRONT_Z, 0.9), ("Spout", PIT_FRONT_Z, SPOUT_Z, FLOOR_T)):
         length = (za - zb) / cos_s
         mid_z = (za + zb) / 2
-        parts.append(obj(nm + s, ((x0 + x1) / 2, floor_y(mid_z) - thick / 2, mid_z), (-FLOOR_SLOPE, 0, 0),
+        # The slab's centre lies below the middle of its top face, along its own normal.
+        cx, cy, cz = (x0 + x1) / 2, floor_y(mid_z) - thick / 2 * cos_s, mid_z + thick / 2 * math.sin(math.radians(FLOOR_SLOPE))
+        parts.append(obj(nm + s, (cx, cy, cz), (-FLOOR_SLOPE, 0, 0),
                          comps=[renderer(box_mesh((x1 - x0, thick, length)), "pit"),
-                                box_collider((x1 - x0, thick + extra, length), (0, -extra / 2, 0))]))
+                                box_collider((x1 - x0, thick, length))]))
     bottom = SPOUT_Y - FLOOR_T - 0.06
     # Inner wall under the mouth's edge, down to the floor.
     ix0, ix1 = sorted((side * (MOUTH_X - 0.06), side * MOUTH_X))
     parts.append(solid("PitWall" + s, (ix0, bottom, PIT_FRONT_Z), (ix1, BODY_BOTTOM, PIT_BACK_Z), "tray",
-                       pad=(-side * 0.4, 0, 0)))
+                       pad=(0, 0, 0)))
     # Side walls of the spout.
     for xe in (x0, x1):
         parts.append(solid("SpoutSide" + s, (xe - 0.03, bottom, SPOUT_Z), (xe + 0.03, OUTLET_FLOOR_Y + OUTLET_H, -HALF_D),
@@ -364,7 +368,7 @@ def compartment(side):
     # Outer end wall.
     wx0, wx1 = sorted((side * PIT_OUT_X, side * END_X))
     parts.append(solid("EndWall" + s, (wx0, bottom, -HALF_D - RAIL_T), (wx1, RAIL_H, HALF_D + RAIL_T), "rail",
-                       pad=(side * 0.4, 0, 0)))
+                       pad=(0, 0, 0)))
     # The front rail over the outlet.
     rz0, rz1 = -HALF_D - RAIL_T, -HALF_D
     parts.append(solid("OutletTop" + s, (ox0, OUTLET_FLOOR_Y + OUTLET_H, rz0), (ox1, RAIL_H, rz1), "rail"))
@@ -429,7 +433,7 @@ def table():
     geo += compartment(-1)
     return obj("TablePivot", (0, 0, 0), to_euler(PIVOT_Q), children=[
         obj("BulletTable", id="table", rot_e=R0_EULER,
-            children=[obj("Pieces", id="pieces"), obj("Geometry", rot_e=to_euler(GEOM_Q), children=geo)])])
+            children=[obj("Pieces", id="pieces", comps=[{"type": "HeldInPlace"}]), obj("Geometry", rot_e=to_euler(GEOM_Q), children=geo)])])
 
 
 def pieces():
@@ -551,7 +555,7 @@ def level():
         {"type": "ScreenManager", "TargetTex": {"ref": "targettext"}, "CurrentText": {"ref": "board"}}])
 
     # Scoreboard above the table, facing the camera.
-    board = obj("Scoreboard", (0, 1.55, 0.6), (CAM_PITCH, 0, 0), id="board",
+    board = obj("Scoreboard", (0.935, 2.6, 1.2), (CAM_PITCH, 0, 0), id="board", scale=1.5,
                 comps=[{"type": "Text3D", "text": "Pack 5 in each!", "size": 0.22, "color": [1, 1, 1, 1],
                         "bold": True}],
                 children=[obj("Plate", (0, -0.2, 0.06),
@@ -565,13 +569,13 @@ def level():
         dock = DOCK_R_W if side > 0 else DOCK_L_W
         rig = RIG1 if side > 0 else RIG2
         focus = scale(add(dock, rig["arrive_w"]), 0.5)
-        focus = add(focus, (0, 0.35, 0))
-        dist = 6.2
+        focus = add(focus, (0.15 * side, 0.9, 0))
+        dist = 9.0
         return sub(focus, scale(cam_fwd, dist))
 
     show_mid = scale(add(RIG1["show_w"], RIG2["show_w"]), 0.5)
-    end_dir = norm((0, -0.28, 1))
-    end_dist = 7.2
+    end_dir = norm((0, -0.9, 1))
+    end_dist = 6.0
     end_pos = sub(add(show_mid, (0, 0.25, 0)), scale(end_dir, end_dist))
     end_pitch = math.degrees(math.asin(-end_dir[1]))
     markers = obj("CameraMarkers", children=[
@@ -586,20 +590,21 @@ def level():
                  comps=[{"type": "ParticleEffect", "preset": "sparkle", "burst": 60}])]
 
     pedestal = obj("Stand", children=[
-        obj("Column", (0, -1.55, 0), comps=[renderer("primitive/cylinder/0.22x2.0", "stand")]),
-        obj("Foot", (0, -2.6, 0), comps=[renderer("primitive/cylinder/0.9x0.1", "stand")]),
-        obj("Ground", (0, -2.66, -1.5), comps=[renderer("primitive/plane/40x30", "ground", False)])])
+        obj("Column", (0, (BODY_BOTTOM - 0.2 + GROUND_Y) / 2, 0.3),
+            comps=[renderer("primitive/cylinder/0.22x%g" % round(BODY_BOTTOM - 0.2 - GROUND_Y, 3), "stand")]),
+        obj("Foot", (0, GROUND_Y + 0.05, 0.3), comps=[renderer("primitive/cylinder/0.9x0.1", "stand")]),
+        obj("Ground", (0, GROUND_Y, -1.5), comps=[renderer("primitive/plane/60x40", "ground", False)])])
 
     canvas = obj("CanvasGameplay", id="canvas",
                  comps=[{"type": "Canvas", "referenceResolution": [1080, 1920], "match": 0.5, "sortOrder": 10}],
                  children=[
                      obj("Joystick", id="joystick",
-                         comps=[{"type": "UIRect", "anchoredPosition": [0, 330], "anchorMin": [0.5, 0],
-                                 "anchorMax": [0.5, 0], "sizeDelta": [440, 440]},
+                         comps=[{"type": "UIRect", "anchoredPosition": [0, 250], "anchorMin": [0.5, 0],
+                                 "anchorMax": [0.5, 0], "sizeDelta": [400, 400]},
                                 {"type": "VirtualJoystick", "mode": "Fixed", "deadZone": 0.08,
                                  "handleRange": 1}]),
                      obj("TutorialText", id="tutorial",
-                         comps=[{"type": "UIRect", "anchoredPosition": [0, 640], "anchorMin": [0.5, 0],
+                         comps=[{"type": "UIRect", "anchoredPosition": [0, 520], "anchorMin": [0.5, 0],
                                  "anchorMax": [0.5, 0],
                                  "sizeDelta": [1000, 120]},
                                 {"type": "Text", "text": "Drag the stick to push 5 cartridges into each box",

@@ -16,7 +16,7 @@ World layout (metres-ish, Y up, +Z away from the camera):
 import json
 import os
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
 MAT = "materials/cartridge/"
 
