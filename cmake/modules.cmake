@@ -20,6 +20,8 @@ function(ta_test name)
                                              TA_BUILD_DIR="${CMAKE_BINARY_DIR}")
   set(props "")
   if(T_LABELS)
+    # One label only: the discovery script cannot carry a list. ctest -L/-LE
+    # take regular expressions, so "gl-nosan" matches both "gl" and "nosan".
     set(props PROPERTIES LABELS "${T_LABELS}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})

@@ -94,7 +94,8 @@ void Runtime::Reload() {
     std::string id = scene_id_;
     std::string err;
     if (id.empty()) {
-        NewEmptyScene(scene_->name());
+        const std::string name = scene_->name();  // a copy: the scene goes away first
+        NewEmptyScene(name);
         return;
     }
     if (!LoadScene(id, err)) {

@@ -113,6 +113,13 @@ TEST_F(BotPlay, Explore) {
         if (p && p->gameObject().name() == "BulletBox1") ++in1;
         if (p && p->gameObject().name() == "BulletBox2") ++in2;
     }
+    if (getenv("VERBOSE")) {
+        auto& cam = eng::Camera::main()->transform();
+        std::printf("camera %s euler %s; box1 %s box2 %s; marker %s\n", eng::ToString(cam.position()).c_str(),
+                    eng::ToString(cam.eulerAngles()).c_str(), eng::ToString(Obj("BulletBox1").transform().position()).c_str(),
+                    eng::ToString(Obj("BulletBox2").transform().position()).c_str(),
+                    eng::ToString(Obj("CamEndPos").transform().position()).c_str());
+    }
     std::printf("seed %llu won after %d frames; lost %d; in box1 %d box2 %d\n", (unsigned long long)seed, frames, lost, in1, in2);
 }
 

@@ -574,10 +574,12 @@ def level():
         return sub(focus, scale(cam_fwd, dist))
 
     show_mid = scale(add(RIG1["show_w"], RIG2["show_w"]), 0.5)
-    end_dir = norm((0, -0.9, 1))
-    end_dist = 6.0
+    # Seen from above and in front, the boxes stand in the upper part of the
+    # screen, clear of the win panel in its middle.
+    end_dir = norm((0, -1.1, 1))
+    end_dist = 6.4
     end_pos = sub(add(show_mid, (0, 0.25, 0)), scale(end_dir, end_dist))
-    end_pitch = math.degrees(math.asin(-end_dir[1]))
+    end_pitch = math.degrees(math.asin(-end_dir[1])) + 19.0
     markers = obj("CameraMarkers", children=[
         obj("CamStartPos", sub(CAM_POS, P), id="camstart"),
         obj("CamFillinPos", cam_marker_for(+1), id="camfill1"),
