@@ -26,7 +26,7 @@
 #include "platform/services/data_dir.h"
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "toolkit/register.h"
 #include "weapons/stored_skin.h"
 

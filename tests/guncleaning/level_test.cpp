@@ -23,7 +23,7 @@
 #include "platform/services/data_dir.h"
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "weapons/looks.h"
 #include "weapons/stored_skin.h"
 

@@ -9,7 +9,7 @@
 #include "platform/core/scene.h"
 #include "platform/render/resolvers.h"
 #include "platform/services/preferences.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "weapons/looks.h"
 #include "weapons/stored_skin.h"
 

@@ -6,7 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/services/analytics.h"
 #include "platform/services/data_dir.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace eng;
 

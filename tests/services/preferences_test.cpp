@@ -10,7 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/preferences.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/preferences.h"
 #include "platform/services/trace.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace eng;
 

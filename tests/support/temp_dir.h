@@ -12,7 +12,7 @@
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
-        std::string tmpl = (std::filesystem::path(testing::TempDir()) / "ta-services-XXXXXX").string();
+        std::string tmpl = (std::filesystem::path(testing::TempDir()) / "ta-test-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
         path = tmpl;
     }
