@@ -8,7 +8,7 @@
 
 namespace {
 
-class Counting : public PillboxTest {
+class PillboxCounting : public PillboxTest {
 protected:
     void SetUp() override {
         PillboxTest::SetUp();
@@ -22,12 +22,12 @@ protected:
     }
 };
 
-TEST_F(Counting, TargetLineIsWrittenOnTheFirstFrame) {
+TEST_F(PillboxCounting, TargetLineIsWrittenOnTheFirstFrame) {
     EXPECT_EQ(targetLine(), "Target :0/10");
     EXPECT_EQ(BulletsCounter::TargetLine(3, 10), "Target :3/10");
 }
 
-TEST_F(Counting, APieceIsCountedOnceWhicheverCompartmentAndHoweverOften) {
+TEST_F(PillboxCounting, APieceIsCountedOnceWhicheverCompartmentAndHoweverOften) {
     Enter('R', 1);
     Enter('R', 1);
     Enter('L', 1);
@@ -42,12 +42,12 @@ TEST_F(Counting, APieceIsCountedOnceWhicheverCompartmentAndHoweverOften) {
     EXPECT_EQ(Obj("Piece01").transform().parent(), &Obj("Pieces").transform());
 }
 
-TEST_F(Counting, PieceFlagsFollowTheRifleFlag) {
+TEST_F(PillboxCounting, PieceFlagsFollowTheRifleFlag) {
     EXPECT_TRUE(Comp<BulletScript>("Piece01").pistolBullet);
     EXPECT_FALSE(Comp<BulletScript>("Piece03").pistolBullet);
 }
 
-TEST_F(Counting, LidOpensWhilePiecesStayAndShutsWhenTheyLeave) {
+TEST_F(PillboxCounting, LidOpensWhilePiecesStayAndShutsWhenTheyLeave) {
     for (int i = 0; i < 30; ++i) {
         lidCheck('L').OnTriggerStay(piece(1));
         lidCheck('R').OnTriggerStay(piece(2));
@@ -65,7 +65,7 @@ TEST_F(Counting, LidOpensWhilePiecesStayAndShutsWhenTheyLeave) {
     EXPECT_NEAR(LidX('L'), 0, 0.01);
 }
 
-TEST_F(Counting, LidShutsAtExactlyTheFifthPieceAndForGood) {
+TEST_F(PillboxCounting, LidShutsAtExactlyTheFifthPieceAndForGood) {
     for (int i = 1; i <= 4; ++i) Enter('L', i);
     EXPECT_FALSE(lidCheck('L').isEnough);
     EXPECT_FALSE(Blocker('L').enabled());
@@ -86,7 +86,7 @@ TEST_F(Counting, LidShutsAtExactlyTheFifthPieceAndForGood) {
     EXPECT_EQ(counter('L').insideBulletCount, 6);
 }
 
-TEST_F(Counting, TenthPieceTurnsTheLineGreenAndTheEleventhRed) {
+TEST_F(PillboxCounting, TenthPieceTurnsTheLineGreenAndTheEleventhRed) {
     const eng::Color start = targetColour();
     for (int i = 1; i <= 4; ++i) Enter('L', i);
     for (int i = 5; i <= 9; ++i) Enter('R', i);
@@ -99,7 +99,7 @@ TEST_F(Counting, TenthPieceTurnsTheLineGreenAndTheEleventhRed) {
     EXPECT_EQ(targetColour(), eng::Color(1, 0, 0, 1));
 }
 
-TEST_F(Counting, ABulletsObjectWithoutItsScriptIsNotCounted) {
+TEST_F(PillboxCounting, ABulletsObjectWithoutItsScriptIsNotCounted) {
     Obj("Cubuk").SetTag("bullets");
     auto& stray = Obj("Cubuk").AddComponent<eng::SphereCollider>();
     counter('R').OnTriggerEnter(stray);
@@ -109,7 +109,7 @@ TEST_F(Counting, ABulletsObjectWithoutItsScriptIsNotCounted) {
     EXPECT_EQ(events().currentBulletCount, 1);
 }
 
-TEST_F(Counting, OverlappingShakesLeaveTheTextAtItsRestScale) {
+TEST_F(PillboxCounting, OverlappingShakesLeaveTheTextAtItsRestScale) {
     auto& text = Obj("CurrentText").transform();
     ASSERT_EQ(text.localScale(), eng::Vec3(2, 2, 2));
     for (int i = 1; i <= 4; ++i) {
@@ -123,7 +123,7 @@ TEST_F(Counting, OverlappingShakesLeaveTheTextAtItsRestScale) {
 
 // --- box counters ---
 
-class BoxCounting : public Counting {
+class PillboxBoxCounting : public PillboxCounting {
 protected:
     void Exit(int box, int piece_no) {
         Comp<TrueBulletCounter>("BulletBox" + std::to_string(box)).OnTriggerExit(piece(piece_no));
@@ -135,7 +135,7 @@ protected:
     }
 };
 
-TEST_F(BoxCounting, EveryExitLowersTheCountAndOnlyTheOneToOneSchedules) {
+TEST_F(PillboxBoxCounting, EveryExitLowersTheCountAndOnlyTheOneToOneSchedules) {
     FillRightLast();
     Seconds(1.1f);  // tilt done, box 1 came
     ASSERT_EQ(events().eventCounter, 1);
@@ -157,7 +157,7 @@ TEST_F(BoxCounting, EveryExitLowersTheCountAndOnlyTheOneToOneSchedules) {
     EXPECT_EQ(events().eventCounter, 2);
 }
 
-TEST_F(BoxCounting, ACountThatFallsToOneTwiceSchedulesOneStep) {
+TEST_F(PillboxBoxCounting, ACountThatFallsToOneTwiceSchedulesOneStep) {
     FillRightLast();
     Seconds(1.1f);
     for (int i = 6; i <= 9; ++i) Exit(1, i);  // 1
@@ -175,7 +175,7 @@ TEST_F(BoxCounting, ACountThatFallsToOneTwiceSchedulesOneStep) {
     EXPECT_EQ(GameManager::Instance->state, GameManager::GameState::Win);
 }
 
-TEST_F(BoxCounting, TheShowIsScheduledOnlyWithBothBoxesCalled) {
+TEST_F(PillboxBoxCounting, TheShowIsScheduledOnlyWithBothBoxesCalled) {
     FillRightLast();
     Seconds(1.1f);
     // eventCounter 1: the box-1 counter calls box 2, not the show.

@@ -75,8 +75,7 @@ std::string PillboxTest::targetLine() { return Comp<eng::Text3D>("TargetText").t
 eng::Color PillboxTest::targetColour() { return Comp<eng::Text3D>("TargetText").color; }
 
 void PillboxTest::Frames(int n) {
-    static const float dt = getenv("FRAME_DT") ? static_cast<float>(atof(getenv("FRAME_DT"))) : 1.f / 60.f;
-    for (int i = 0; i < n; ++i) rt->Frame(dt);
+    for (int i = 0; i < n; ++i) rt->Frame(1.f / 60.f);
 }
 
 namespace {

@@ -15,7 +15,7 @@ bool SameRotation(const eng::Quat& a, const eng::Quat& b, float eps = 1e-3f) {
     return std::fabs(std::fabs(glm::dot(a, b)) - 1.f) < eps;
 }
 
-class Sequence : public PillboxTest {
+class PillboxSequence : public PillboxTest {
 protected:
     void SetUp() override {
         PillboxTest::SetUp();
@@ -31,7 +31,7 @@ protected:
     DrugBoxControler& steering(int box) { return Comp<DrugBoxControler>("BulletBox" + std::to_string(box)); }
 };
 
-TEST_F(Sequence, TheSideThatReachesTheTargetDecidesTheFirstBox) {
+TEST_F(PillboxSequence, TheSideThatReachesTheTargetDecidesTheFirstBox) {
     struct Case {
         char first, last;
         int box;
@@ -79,7 +79,7 @@ TEST_F(Sequence, TheSideThatReachesTheTargetDecidesTheFirstBox) {
     }
 }
 
-TEST_F(Sequence, TheSecondTiltFindsTheStickGoneAndGoesOn) {
+TEST_F(PillboxSequence, TheSecondTiltFindsTheStickGoneAndGoesOn) {
     events().CorrectEventRtoL();
     Seconds(1.1f);
     events().CorrectEventLtoR();
@@ -90,7 +90,7 @@ TEST_F(Sequence, TheSecondTiltFindsTheStickGoneAndGoesOn) {
     EXPECT_FALSE(log->Contains(eng::LogLevel::Error, ""));
 }
 
-TEST_F(Sequence, TheLevelIsWonOnceAfterTheShrinkAndTheBoxesKeepTurning) {
+TEST_F(PillboxSequence, TheLevelIsWonOnceAfterTheShrinkAndTheBoxesKeepTurning) {
     events().eventCounter = 2;
     events().IlacShow();
     Seconds(2.1f);  // boxes in place (1 s delay + 1 s), the shrink under way
@@ -111,7 +111,7 @@ TEST_F(Sequence, TheLevelIsWonOnceAfterTheShrinkAndTheBoxesKeepTurning) {
     EXPECT_EQ(eng::Preferences::Get().GetInt("currentLevel", 0), 1);  // won once
 }
 
-TEST_F(Sequence, TheShowCameraTargetsAreTakenAtTheCall) {
+TEST_F(PillboxSequence, TheShowCameraTargetsAreTakenAtTheCall) {
     auto& marker = Obj("CamEndPos").transform();
     const eng::Vec3 pos = marker.position();
     const eng::Quat rot = marker.rotation();
@@ -125,7 +125,7 @@ TEST_F(Sequence, TheShowCameraTargetsAreTakenAtTheCall) {
     EXPECT_TRUE(SameRotation(camera().rotation(), rot));
 }
 
-TEST_F(Sequence, MissingShowPiecesAreErrorLinesNotCrashes) {
+TEST_F(PillboxSequence, MissingShowPiecesAreErrorLinesNotCrashes) {
     // A hint without a mesh renderer, and box 1 without the part that shrinks.
     eng::Destroy(Obj("Arrow"));
     eng::Destroy(Obj("Inner"));
@@ -141,7 +141,7 @@ TEST_F(Sequence, MissingShowPiecesAreErrorLinesNotCrashes) {
     EXPECT_EQ(GameManager::Instance->state, GameManager::GameState::Win);
 }
 
-TEST_F(Sequence, StartWarnsWhenTheTargetCannotBeReached) {
+TEST_F(PillboxSequence, StartWarnsWhenTheTargetCannotBeReached) {
     struct Case {
         int target;
         const char* warning;
@@ -169,7 +169,7 @@ TEST_F(Sequence, StartWarnsWhenTheTargetCannotBeReached) {
     }
 }
 
-TEST_F(Sequence, RoutinesForTheSceneRunTheirSteps) {
+TEST_F(PillboxSequence, RoutinesForTheSceneRunTheirSteps) {
     events().StartCorrectDrugsOut();
     events().StartUnnecessaryDrugsOut();
     Seconds(1.05f);

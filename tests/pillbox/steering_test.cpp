@@ -9,7 +9,7 @@ using nlohmann::json;
 
 namespace {
 
-class Steering : public PillboxTest {
+class PillboxSteering : public PillboxTest {
 protected:
     void SetUp() override {
         PillboxTest::SetUp();
@@ -71,7 +71,7 @@ protected:
     void Hold(bool held) { eng::InputSystem::Get().SetPointer(held, {5, 5}); }
 };
 
-TEST_F(Steering, TheStickIsHeldInItsRangeAlsoWithThePointerUp) {
+TEST_F(PillboxSteering, TheStickIsHeldInItsRangeAlsoWithThePointerUp) {
     struct Case {
         float x, expect;
     };
@@ -84,7 +84,7 @@ TEST_F(Steering, TheStickIsHeldInItsRangeAlsoWithThePointerUp) {
     EXPECT_NE(scene().Find("Tutorial"), nullptr);  // nobody touched yet
 }
 
-TEST_F(Steering, HoldingWithTheJoystickCentredTurnsTheStickToPlus725) {
+TEST_F(PillboxSteering, HoldingWithTheJoystickCentredTurnsTheStickToPlus725) {
     Hold(true);
     Seconds(3.f);  // a new turn starts every step, so it closes in on the angle
     EXPECT_NEAR(eng::WrapAngle180(stick().localEulerAngles().y), 7.25f, 0.05f);
@@ -92,7 +92,7 @@ TEST_F(Steering, HoldingWithTheJoystickCentredTurnsTheStickToPlus725) {
     EXPECT_FLOAT_EQ(Comp<CubukControlller>("Cubuk").velocityX(), 0);
 }
 
-TEST_F(Steering, TheJoystickMovesTheStickAndTurnsItTowardsItsWay) {
+TEST_F(PillboxSteering, TheJoystickMovesTheStickAndTurnsItTowardsItsWay) {
     auto& joy = Comp<eng::VirtualJoystick>("Joystick");
     Frames(1);
     const eng::Vec2 centre = joy.backgroundCenter();
@@ -114,7 +114,7 @@ TEST_F(Steering, TheJoystickMovesTheStickAndTurnsItTowardsItsWay) {
     EXPECT_NEAR(Obj("Cubuk").GetComponent<eng::Rigidbody>()->velocity().x, -3.f, 1e-3f);
 }
 
-TEST_F(Steering, ABoxDocksOnThePlugAlsoWithItsSteeringOffAndTheOutletOpens) {
+TEST_F(PillboxSteering, ABoxDocksOnThePlugAlsoWithItsSteeringOffAndTheOutletOpens) {
     auto& box = Obj("BulletBox1");
     auto& steer = Comp<DrugBoxControler>("BulletBox1");
     Obj("Hint").SetActive(true);
@@ -141,7 +141,7 @@ TEST_F(Steering, ABoxDocksOnThePlugAlsoWithItsSteeringOffAndTheOutletOpens) {
     EXPECT_FLOAT_EQ(box.transform().position().y, 0.3f);
 }
 
-TEST_F(Steering, APlugWithoutABoxColliderIsAnErrorLineAndTheBoxStillDocks) {
+TEST_F(PillboxSteering, APlugWithoutABoxColliderIsAnErrorLineAndTheBoxStillDocks) {
     auto& plug = Obj("Avoider");
     eng::Destroy(plug.GetComponent<eng::BoxCollider>());
     auto& sphere = plug.AddComponent<eng::SphereCollider>();
@@ -153,7 +153,7 @@ TEST_F(Steering, APlugWithoutABoxColliderIsAnErrorLineAndTheBoxStillDocks) {
     EXPECT_TRUE(log->Contains(eng::LogLevel::Error, "'Avoider' has no BoxCollider"));
 }
 
-TEST_F(Steering, AnEnabledBoxFollowsTheJoystickInTheVerticalPlane) {
+TEST_F(PillboxSteering, AnEnabledBoxFollowsTheJoystickInTheVerticalPlane) {
     auto& steer = Comp<DrugBoxControler>("BulletBox1");
     steer.SetEnabled(true);
     auto& joy = Comp<eng::VirtualJoystick>("Joystick");

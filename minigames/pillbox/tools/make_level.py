@@ -579,7 +579,7 @@ def level():
     end_dir = norm((0, -1.1, 1))
     end_dist = 8.6
     end_pos = sub(add(show_mid, (0, 0.25, 0)), scale(end_dir, end_dist))
-    end_pitch = math.degrees(math.asin(-end_dir[1])) + 14.0
+    end_pitch = math.degrees(math.asin(-end_dir[1])) + 21.0
     markers = obj("CameraMarkers", children=[
         obj("CamStartPos", sub(CAM_POS, P), id="camstart"),
         obj("CamFillinPos", cam_marker_for(+1), id="camfill1"),
