@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/bots/bot_controls.h"
 #include "app/bots/level_bot.h"
 #include "frame/ui_manager.h"
 #include "minigames/cartridge/y_player.h"
@@ -61,11 +62,7 @@ class CartridgeBot : public LevelBot {
     // powder tap), else the middle of the screen.
     static eng::Vec2 StartPoint(BotContext& bot) {
         if (UIManager* ui = UIManager::Instance.get(); ui && ui->ShowStartPanel())
-            if (eng::GameObject* panel = ui->startPanel.get())
-                for (eng::Button* b : panel->GetComponentsInChildren<eng::Button>())
-                    for (const eng::BoundCall& call : b->onClick)
-                        if (call.op == "StartButtonDo" && b->usable())
-                            if (auto p = bot.ScreenPointOf(b->gameObject())) return *p;
+            if (auto p = StartButtonPoint(*ui)) return *p;
         return bot.screenSize() * 0.5f;
     }
 

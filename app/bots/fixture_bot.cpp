@@ -1,9 +1,9 @@
 // The frame's own bot, for the fixture level: taps the start panel's button
 // like a player, then ends the level with the debug keys (Space wins,
 // Backspace loses).
+#include "app/bots/bot_controls.h"
 #include "app/bots/level_bot.h"
 #include "frame/ui_manager.h"
-#include "platform/ui/widgets.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ class DebugKeysBot : public LevelBot {
         if (ui && ui->ShowStartPanel()) {
             // Tap the start button; tap again if the panel is still up a while later.
             if (sinceTap_ < 0 || ++sinceTap_ > 30) {
-                if (auto point = StartButtonPoint(bot, *ui)) {
+                if (auto point = StartButtonPoint(*ui)) {
                     bot.Tap(*point);
                     sinceTap_ = 0;
                     return;
@@ -31,15 +31,6 @@ class DebugKeysBot : public LevelBot {
     bool CanLose() const override { return true; }
 
   private:
-    static std::optional<eng::Vec2> StartButtonPoint(BotContext& bot, UIManager& ui) {
-        eng::GameObject* panel = ui.startPanel.get();
-        if (!panel) return std::nullopt;
-        for (eng::Button* b : panel->GetComponentsInChildren<eng::Button>())
-            for (const eng::BoundCall& call : b->onClick)
-                if (call.op == "StartButtonDo" && b->usable()) return bot.ScreenPointOf(b->gameObject());
-        return std::nullopt;
-    }
-
     int sinceTap_ = -1;  // frames since the last tap on the start button, -1 before the first
     bool done_ = false;
 };

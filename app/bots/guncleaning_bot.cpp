@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/bots/bot_controls.h"
 #include "app/bots/level_bot.h"
 #include "frame/ui_manager.h"
 #include "minigames/guncleaning/gun_clean_controller.h"
@@ -24,29 +25,20 @@ public:
     void Step(BotContext& bot) override {
         UIManager* ui = UIManager::Instance.get();
         if (!ui) return;
-        if (ui->ShowStartPanel()) {  // the tap on the start button is also the first press
-            if (++since_tap_ > 20 || since_tap_ == 0) TapStart(bot, *ui);
-            return;
-        }
+        if (start_.Step(bot, *ui)) return;  // the tap on the start button is also the first press
         auto* smc = eng::FindObjectOfType<SkinMakingGameController>();
         auto* gc = eng::FindObjectOfType<GunCleanController>();
         eng::VirtualJoystick* stick = ui->joyStick.get();
         if (!smc || !gc || !stick || !stick->isActiveAndEnabled()) return;
-        const std::optional<eng::Vec2> centre = JoystickCentre(bot, *stick);
-        if (!centre) return;
+        if (!JoystickHand::Centre(bot, *stick)) return;
         if (!smc->playBegun()) {  // the sponge is rising (or nobody pressed yet)
-            Release(bot);
+            hand_.Release(bot);
             return;
         }
         eng::GameObject* tool = gc->target.get();
         const eng::Vec3* goal = tool ? NextCell(*smc, tool->transform().position()) : nullptr;
         if (!goal || smc->gameplayState != SkinMakingGameController::State::CleanGamePlay) {
-            Release(bot);
-            return;
-        }
-        if (!held_) {  // take the joystick at its centre, steer from the next frame
-            bot.PointerDown(*centre);
-            held_ = true;
+            hand_.Release(bot);
             return;
         }
         const eng::Vec3 from = tool->transform().position();
@@ -56,52 +48,10 @@ public:
         eng::Vec2 axes = len > 1e-6f ? d / len * std::clamp(len / 0.12f, 0.35f, 1.f) : eng::Vec2(0.35f, 0);
         // A horizontal axis of exactly 0 moves nothing at all.
         if (std::fabs(axes.x) < 0.02f) axes.x = axes.x < 0 ? -0.02f : 0.02f;
-        const float radius = stick->radius() > 0 ? stick->radius() * stick->handleRange : 100.f;
-        bot.PointerMove(*centre + axes * radius);
+        hand_.Drive(bot, *stick, axes);
     }
 
 private:
-    void Release(BotContext& bot) {
-        if (!held_) return;
-        bot.PointerUp();
-        held_ = false;
-    }
-
-    void TapStart(BotContext& bot, UIManager& ui) {
-        since_tap_ = 0;
-        eng::GameObject* panel = ui.startPanel.get();
-        if (!panel) return;
-        for (eng::Button* b : panel->GetComponentsInChildren<eng::Button>())
-            for (const eng::BoundCall& call : b->onClick)
-                if (call.op == "StartButtonDo" && b->usable())
-                    if (auto p = PressablePoint(*b)) {
-                        bot.Tap(*p);
-                        return;
-                    }
-    }
-
-    // A point of the button that a press reaches (the shown joystick may
-    // cover part of it): its centre, else the nearest such point along its width.
-    static std::optional<eng::Vec2> PressablePoint(eng::Button& b) {
-        eng::UIRect* rect = b.GetComponent<eng::UIRect>();
-        if (!rect) return std::nullopt;
-        const eng::Rect r = eng::Ui::ScreenRect(*rect);
-        const eng::Vec2 c = r.center();
-        for (int k = 0; k <= 20; ++k)
-            for (int side : {1, -1}) {
-                const eng::Vec2 p{c.x + side * k * r.size.x / 42.f, c.y};
-                if (eng::Ui::Hit(p) == &b) return p;
-            }
-        return std::nullopt;
-    }
-
-    // Where the joystick's background sits (it stays put: a fixed joystick).
-    std::optional<eng::Vec2> JoystickCentre(BotContext& bot, const eng::VirtualJoystick& stick) {
-        if (stick.isHeld()) return stick.backgroundCenter();
-        if (eng::UIRect* bg = stick.background.get()) return bot.ScreenPointOf(bg->gameObject());
-        return bot.ScreenPointOf(stick.gameObject());
-    }
-
     // The uncleared cell to steer to. Once chosen it is kept until it is
     // cleared (or, should it never be, for a while), so the tool does not
     // dither between two cells at the same distance. The next is the nearest,
@@ -131,8 +81,8 @@ private:
         return goal_cell_ ? &goal_ : nullptr;
     }
 
-    int since_tap_ = -1;
-    bool held_ = false;
+    StartTapper start_;
+    JoystickHand hand_;
     eng::Vec3 goal_{0, 0, 0};
     eng::Ref<eng::BoxCollider> goal_cell_;
     int goal_frames_ = 0;

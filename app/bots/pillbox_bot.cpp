@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/bots/bot_controls.h"
 #include "app/bots/level_bot.h"
 #include "frame/ui_manager.h"
 #include "minigames/pillbox/bullet_events.h"
@@ -29,20 +30,17 @@ public:
     void Step(BotContext& bot) override {
         UIManager* ui = UIManager::Instance.get();
         if (!ui) return;
-        if (ui->ShowStartPanel()) {
-            if (++since_tap_ > 20 || since_tap_ == 0) TapStart(bot, *ui);
-            return;
-        }
+        if (start_.Step(bot, *ui)) return;
         auto* events = eng::FindObjectOfType<BulletEvents>();
-        if (!events) return Release(bot);
+        if (!events) return hand_.Release(bot);
         if (!stick_) stick_ = FindStick();
         eng::VirtualJoystick* joy = stick_.get();
-        if (!joy || !joy->isActiveAndEnabled()) return Release(bot);
+        if (!joy || !joy->isActiveAndEnabled()) return hand_.Release(bot);
         if (first_side_ == 0) first_side_ = bot.seed() % 2 ? 1 : -1;
         // A seed-dependent pause before the first move, so each seed plays its own game.
         if (wait_ < static_cast<int>(bot.seed() % 5) * 7) {
             ++wait_;
-            return Release(bot);
+            return hand_.Release(bot);
         }
 
         std::optional<eng::Vec2> axes;
@@ -50,33 +48,11 @@ public:
             axes = Fill(*events, cubuk->transform());
         else if (DrugBoxControler* box = ActiveBox())
             axes = Steer(*box);
-        if (!axes) return Release(bot);
-        Drive(bot, *joy, *axes);
+        if (!axes) return hand_.Release(bot);
+        hand_.Drive(bot, *joy, *axes);
     }
 
 private:
-    // --- joystick ---
-    void Drive(BotContext& bot, const eng::VirtualJoystick& joy, eng::Vec2 axes) {
-        const std::optional<eng::Vec2> centre = Centre(bot, joy);
-        if (!centre) return;
-        if (!held_) {  // take the joystick at its centre; steer from the next frame
-            bot.PointerDown(*centre);
-            held_ = true;
-            return;
-        }
-        const float radius = joy.radius() > 0 ? joy.radius() * joy.handleRange : 100.f;
-        bot.PointerMove(*centre + axes * radius);
-    }
-    void Release(BotContext& bot) {
-        if (!held_) return;
-        bot.PointerUp();
-        held_ = false;
-    }
-    std::optional<eng::Vec2> Centre(BotContext& bot, const eng::VirtualJoystick& joy) {
-        if (joy.isHeld()) return joy.backgroundCenter();
-        if (eng::UIRect* bg = joy.background.get()) return bot.ScreenPointOf(bg->gameObject());
-        return bot.ScreenPointOf(joy.gameObject());
-    }
     static eng::Ref<eng::VirtualJoystick> FindStick() {
         auto* c = eng::FindObjectOfType<CubukControlller>();
         if (c && c->virtualStick) return c->virtualStick;
@@ -84,19 +60,6 @@ private:
             if (box->VirtualStick) return box->VirtualStick;
         return {};
     }
-    void TapStart(BotContext& bot, UIManager& ui) {
-        since_tap_ = 0;
-        eng::GameObject* panel = ui.startPanel.get();
-        if (!panel) return;
-        for (eng::Button* b : panel->GetComponentsInChildren<eng::Button>())
-            for (const eng::BoundCall& call : b->onClick)
-                if (call.op == "StartButtonDo" && b->usable())
-                    if (auto p = bot.ScreenPointOf(b->gameObject())) {
-                        bot.Tap(*p);
-                        return;
-                    }
-    }
-
     // --- filling: one piece at a time, pushed from behind into the mouth ---
     // Axes (x: world X, y: world Z) that move the stick towards (gx, gz).
     static eng::Vec2 Towards(const eng::Vec3& from, float gx, float gz, float gain = 0.15f) {
@@ -222,8 +185,8 @@ private:
 
     eng::Ref<eng::VirtualJoystick> stick_;
     int first_side_ = 0;
-    int since_tap_ = -1;
-    bool held_ = false;
+    StartTapper start_;
+    JoystickHand hand_;
     bool have_home_ = false;
     eng::Vec3 home_{0, 0, 0};
     eng::Ref<eng::GameObject> target_;
