@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/layers.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/data/asset_db.h"
 #include "platform/runtime/runtime.h"
 #include "test_components.h"
+#include "tests/support/temp_dir.h"
 
 using namespace eng;
 
@@ -103,4 +105,21 @@ TEST_F(LoaderTest, FailedSceneLoadKeepsTheRunningScene) {
     std::string err;
     EXPECT_FALSE(rt->LoadScene("loader/dangling", err));
     EXPECT_TRUE(k);
+}
+
+TEST_F(LoaderTest, ReloadOfABrokenFileKeepsTheSceneAndIsNotRetriedEveryFrame) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path / "scenes");
+    WriteFile(dir.path / "scenes/level.json", R"({"objects": [{"name": "Kept"}]})");
+    data::SetAssetRoot(dir.path.string());
+    std::string err;
+    ASSERT_TRUE(rt->LoadScene("scenes/level", err)) << err;
+    WriteFile(dir.path / "scenes/level.json", R"({"objects": [{"name": "Kept", "components": [{"type": "Nope"}]}]})");
+    log::Capture cap;
+    rt->scene().RequestReload();
+    for (int i = 0; i < 5; ++i) rt->Frame(1.f / 60);
+    EXPECT_EQ(cap.lines().size(), 1u);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "scene reload failed"));
+    EXPECT_NE(rt->scene().Find("Kept"), nullptr);
+    EXPECT_FALSE(rt->scene().reloadRequested());
 }
