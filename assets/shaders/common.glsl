@@ -42,10 +42,10 @@ vec3 LitColor(vec3 albedo, vec3 n, vec3 worldPos, float shadow) {
     float diff = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
     diff *= mix(1.0, shadow, clamp(ndl * 4.0 + 0.5, 0.0, 1.0));
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * shadow * step(0.0, ndl);
+    float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * shadow * step(0.0, ndl);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.28;
     vec3 c = albedo * (AmbientTerm(n) * mix(0.8, 1.0, shadow) + u_LightColor * diff);
-    c += u_LightColor * spec;
+    c += u_LightColor * specular;
     c += (u_SkyTop * 0.6 + u_LightColor * 0.4) * rim * (0.5 + 0.5 * shadow);
     return c;
 }

@@ -16,9 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_modules.h"
 #include "frame/game_manager.h"
-#include "frame/register.h"
-#include "minigames/cartridge/register.h"
 #include "minigames/cartridge/y_player.h"
 #include "platform/core/builder.h"
 #include "platform/core/log.h"
@@ -33,20 +32,11 @@
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
 #include "platform/tween/tween_animation.h"
-#include "toolkit/register.h"
 
 namespace cartridge_test {
 
-inline void RegisterOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    eng::RegisterPlatformComponents();
-    eng::Registry& r = eng::Registry::Get();
-    RegisterToolkitComponents(r);
-    RegisterFrameComponents(r);
-    RegisterCartridgeComponents(r);
-}
+// The game's own registration: every module, as the executable has them.
+inline void RegisterOnce() { RegisterGameModules(); }
 
 inline nlohmann::json ReadBench() {
     std::ifstream in(std::string(TA_TEST_DATA) + "/cartridge/bench.json");

@@ -10,18 +10,9 @@ using namespace eng;
 
 namespace {
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public CoreTest {
 protected:
-    void SetUp() override {
-        Clock::Reset();
-        RegisterTestComponents();
-        Recorder::Journal().clear();
-        rt = std::make_unique<Runtime>();
-        rt->NewEmptyScene();
-    }
-    void TearDown() override { rt.reset(); }
     std::vector<std::string>& journal() { return Recorder::Journal(); }
-    std::unique_ptr<Runtime> rt;
 };
 
 // Records the later steps of the frame too: delayed calls, routines, end of frame.

@@ -13,18 +13,9 @@ using namespace eng;
 
 namespace {
 
-class LifetimeTest : public ::testing::Test {
+class LifetimeTest : public CoreTest {
 protected:
-    void SetUp() override {
-        Clock::Reset();
-        RegisterTestComponents();
-        Recorder::Journal().clear();
-        rt = std::make_unique<Runtime>();
-        rt->NewEmptyScene();
-    }
-    void TearDown() override { rt.reset(); }
     void Frame() { rt->Frame(1.f / 60); }
-    std::unique_ptr<Runtime> rt;
 };
 
 class Ticker : public Component {

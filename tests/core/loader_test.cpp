@@ -13,21 +13,16 @@
 using namespace eng;
 
 namespace {
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public CoreTest {
 protected:
     void SetUp() override {
-        Clock::Reset();
-        RegisterTestComponents();
-        Recorder::Journal().clear();
         data::SetAssetRoot(TA_TEST_DATA);
-        rt = std::make_unique<Runtime>();
-        rt->NewEmptyScene();
+        CoreTest::SetUp();
     }
     void TearDown() override {
-        rt.reset();
+        CoreTest::TearDown();
         data::SetAssetRoot(TA_ASSET_DIR);
     }
-    std::unique_ptr<Runtime> rt;
 };
 }  // namespace
 

@@ -10,20 +10,15 @@ using namespace eng;
 
 namespace {
 
-class RoutineTest : public ::testing::Test {
+class RoutineTest : public CoreTest {
 protected:
     void SetUp() override {
-        Clock::Reset();
-        RegisterTestComponents();
-        rt = std::make_unique<Runtime>();
-        rt->NewEmptyScene();
+        CoreTest::SetUp();
         host = &rt->scene().CreateObject("host").AddComponent<Everything>();
     }
-    void TearDown() override { rt.reset(); }
     void Frames(int n, float dt = 0.1f) {
         for (int i = 0; i < n; ++i) rt->Frame(dt);
     }
-    std::unique_ptr<Runtime> rt;
     Everything* host = nullptr;
     std::vector<std::string> trail;
 };

@@ -70,3 +70,25 @@ inline void RegisterTestComponents() {
         .Op("Poke", &Everything::Poke)
         .Op("PokeBy", &Everything::PokeBy);
 }
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/time.h"
+#include "platform/runtime/runtime.h"
+
+// A fresh clock, the test components registered, an empty journal and an
+// empty scene in a headless runtime.
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Clock::Reset();
+        RegisterTestComponents();
+        Recorder::Journal().clear();
+        rt = std::make_unique<eng::Runtime>();
+        rt->NewEmptyScene();
+    }
+    void TearDown() override { rt.reset(); }
+    std::unique_ptr<eng::Runtime> rt;
+};
