@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/runtime_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/core/builder.h"
 #include "platform/core/log.h"
@@ -36,12 +37,10 @@ const char* kSoldier = R"({ "objects": [
       { "name": "Gun", "position": [0, 0, 0] } ] }
 ] })";
 
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public RuntimeTest {
 protected:
     void SetUp() override {
-        Clock::Reset();
-        rt = std::make_unique<Runtime>();
-        rt->NewEmptyScene();
+        RuntimeTest::SetUp();
         BuildResult r = BuildObjects(rt->scene(), json::parse(kSoldier), "soldier.json");
         ASSERT_TRUE(r.ok()) << r.Message();
         soldier = r.roots[0];
@@ -49,12 +48,7 @@ protected:
         arm = &soldier->transform().GetChild(0);
         gun = &soldier->transform().GetChild(2);
     }
-    void TearDown() override { rt.reset(); }
-    void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) rt->Frame(dt);
-    }
     float ArmX() const { return arm->localEulerAngles().x; }
-    std::unique_ptr<Runtime> rt;
     GameObject* soldier = nullptr;
     Animator* anim = nullptr;
     Transform* arm = nullptr;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/runtime_fixture.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/core/builder.h"
 #include "platform/core/time.h"
@@ -15,21 +16,11 @@ using nlohmann::json;
 
 namespace {
 
-class ParticleTest : public ::testing::Test {
+class ParticleTest : public RuntimeTest {
 protected:
-    void SetUp() override {
-        Clock::Reset();
-        rt = std::make_unique<Runtime>();
-        rt->NewEmptyScene();
-    }
-    void TearDown() override { rt.reset(); }
-    void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) rt->Frame(dt);
-    }
     ParticleEffect& Make(const char* name = "Fx") {
         return rt->scene().CreateObject(name).AddComponent<ParticleEffect>();
     }
-    std::unique_ptr<Runtime> rt;
 };
 
 }  // namespace

@@ -16,9 +16,6 @@ protected:
         CoreTest::SetUp();
         host = &rt->scene().CreateObject("host").AddComponent<Everything>();
     }
-    void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) rt->Frame(dt);
-    }
     Everything* host = nullptr;
     std::vector<std::string> trail;
 };

@@ -71,24 +71,14 @@ inline void RegisterTestComponents() {
         .Op("PokeBy", &Everything::PokeBy);
 }
 
-#include <gtest/gtest.h>
+#include "tests/support/runtime_fixture.h"
 
-#include <memory>
-
-#include "platform/core/time.h"
-#include "platform/runtime/runtime.h"
-
-// A fresh clock, the test components registered, an empty journal and an
-// empty scene in a headless runtime.
-class CoreTest : public ::testing::Test {
+// The runtime fixture plus the test components registered and an empty journal.
+class CoreTest : public RuntimeTest {
 protected:
     void SetUp() override {
-        eng::Clock::Reset();
         RegisterTestComponents();
         Recorder::Journal().clear();
-        rt = std::make_unique<eng::Runtime>();
-        rt->NewEmptyScene();
+        RuntimeTest::SetUp();
     }
-    void TearDown() override { rt.reset(); }
-    std::unique_ptr<eng::Runtime> rt;
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "tests/support/runtime_fixture.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/paint/paintable_texture.h"
@@ -28,14 +29,8 @@ std::shared_ptr<Mesh> UnitQuad() {
 
 constexpr Rgba8 kGrey{100, 100, 100, 255};
 
-class PaintTest : public ::testing::Test {
+class PaintTest : public RuntimeTest {
 protected:
-    void SetUp() override {
-        Clock::Reset();
-        rt = std::make_unique<Runtime>();
-        rt->NewEmptyScene();
-    }
-    void TearDown() override { rt.reset(); }
 
     // An object with a quad, a grey 64 x 64 main texture and a paintable copy.
     PaintableTexture& MakeQuad(int resolution = 64, const std::string& name = "quad") {
@@ -63,7 +58,6 @@ protected:
         return s;
     }
 
-    std::unique_ptr<Runtime> rt;
     std::shared_ptr<Texture2D> original;
 };
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/runtime_fixture.h"
 #include "platform/core/builder.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
@@ -48,18 +49,16 @@ const char* kScene = R"({ "objects": [
         "autoPlay": true } ] }
 ] })";
 
-class DesignerTweenTest : public ::testing::Test {
+class DesignerTweenTest : public RuntimeTest {
 protected:
     void SetUp() override {
-        Clock::Reset();
-        rt = std::make_unique<Runtime>();
+        RuntimeTest::SetUp();
         Registry::Get()
             .Add<Steps>("Steps")
             .Field("i", &Steps::i)
             .Op("IncreaseI", &Steps::IncreaseI)
             .Op("CloseAndOpen", &Steps::CloseAndOpen)
             .Op("tutorialtext", &Steps::Tutorial);
-        rt->NewEmptyScene();
         BuildResult r = BuildObjects(rt->scene(), json::parse(kScene), "designer.json");
         ASSERT_TRUE(r.ok()) << r.Message();
         steps = rt->scene().Find("Player")->GetComponent<Steps>();
@@ -72,7 +71,6 @@ protected:
     void Frames(int n, float dt = 0.1f) {
         for (int k = 0; k < n; ++k) rt->Frame(dt);
     }
-    std::unique_ptr<Runtime> rt;
     Steps* steps = nullptr;
     GameObject* lever = nullptr;
     GameObject* powder = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/runtime_fixture.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
@@ -19,19 +20,9 @@ using namespace eng;
 
 namespace {
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public RuntimeTest {
 protected:
-    void SetUp() override {
-        Clock::Reset();
-        rt = std::make_unique<Runtime>();
-        rt->NewEmptyScene();
-    }
-    void TearDown() override { rt.reset(); }
-    void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) rt->Frame(dt);
-    }
     GameObject& Make(const char* name = "Box") { return rt->scene().CreateObject(name); }
-    std::unique_ptr<Runtime> rt;
 };
 
 // Same rotation (either sign of the quaternion).
