@@ -32,7 +32,7 @@ class Builder : public LoadContext {
 public:
     Builder(Scene& scene, const std::string& file) : scene_(scene), file_(file) {}
 
-    BuildResult Run(const Json& doc, Transform* parent) {
+    BuildResult Run(const Json& doc, Transform* parent, const Pose* root_pose = nullptr) {
         BuildResult result;
         if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
             Error("", "", "the file must hold an object with an \"objects\" list");
@@ -51,6 +51,8 @@ public:
             result.errors = errors_;
             return result;
         }
+        if (root_pose)
+            for (GameObject* root : roots_) root->transform().SetPositionAndRotation(root_pose->position, root_pose->rotation);
         scene_.EndBatch();
         result.roots = roots_;
         return result;
@@ -221,9 +223,10 @@ private:
 
 }  // namespace
 
-BuildResult BuildObjects(Scene& scene, const Json& doc, const std::string& file, Transform* parent) {
+BuildResult BuildObjects(Scene& scene, const Json& doc, const std::string& file, Transform* parent,
+                         const Pose* root_pose) {
     Builder b(scene, file);
-    return b.Run(doc, parent);
+    return b.Run(doc, parent, root_pose);
 }
 
 std::vector<LoadError> ValidateObjects(const Json& doc, const std::string& file) {
@@ -237,31 +240,27 @@ std::vector<LoadError> ValidateObjects(const Json& doc, const std::string& file)
     return r.errors;
 }
 
-GameObject* Scene::Instantiate(const Template& tmpl) {
-    BuildResult r = BuildObjects(*this, tmpl.doc, tmpl.file);
+namespace {
+GameObject* InstantiateAt(Scene& scene, const Template& tmpl, const Pose* pose) {
+    BuildResult r = BuildObjects(scene, tmpl.doc, tmpl.file, nullptr, pose);
     if (!r.ok()) {
         log::Error("Instantiate '" + tmpl.id + "' failed:\n" + r.Message());
         return nullptr;
     }
     if (r.roots.size() != 1) {
         log::Error("Instantiate '" + tmpl.id + "': a template must have exactly one root object");
-        for (GameObject* g : r.roots) Destroy(g);
+        for (GameObject* g : r.roots) scene.Destroy(g);
         return nullptr;
     }
     return r.roots[0];
 }
+}  // namespace
+
+GameObject* Scene::Instantiate(const Template& tmpl) { return InstantiateAt(*this, tmpl, nullptr); }
 
 GameObject* Scene::Instantiate(const Template& tmpl, const Vec3& position, const Quat& rotation) {
-    // Place the root before Awake runs, as if the template had been stored there.
-    nlohmann::json doc = tmpl.doc;
-    if (doc.contains("objects") && doc["objects"].is_array() && doc["objects"].size() == 1 &&
-        doc["objects"][0].is_object()) {
-        Vec3 e = ToEuler(rotation);
-        doc["objects"][0]["position"] = {position.x, position.y, position.z};
-        doc["objects"][0]["rotation"] = {e.x, e.y, e.z};
-    }
-    Template placed{tmpl.id, tmpl.file, std::move(doc)};
-    return Instantiate(placed);
+    const Pose pose{position, rotation};
+    return InstantiateAt(*this, tmpl, &pose);
 }
 
 }  // namespace eng

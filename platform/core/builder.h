@@ -39,8 +39,14 @@ struct BuildResult {
 // Builds every object of `doc` ({"objects": [...]}) into `scene` under
 // `parent` (nullptr = roots). All or nothing: on any error nothing is kept
 // and no hook has run. On success Awake has run for the active objects.
+// `root_pose`, when given, places every root at that world pose before any
+// Awake runs (instantiating at a position and rotation).
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+};
 BuildResult BuildObjects(Scene& scene, const nlohmann::json& doc, const std::string& file,
-                         Transform* parent = nullptr);
+                         Transform* parent = nullptr, const Pose* root_pose = nullptr);
 
 // Checks a document by building it into a scratch scene (no hook runs).
 std::vector<LoadError> ValidateObjects(const nlohmann::json& doc, const std::string& file);

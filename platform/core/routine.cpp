@@ -87,7 +87,7 @@ RoutineHandle Scheduler::Start(Component& owner, Routine routine) {
     RoutineRecord& r = *rec;
     routines_.push_back(std::move(rec));
     Drive(r);
-    return r.done ? RoutineHandle{r.id} : RoutineHandle{r.id};
+    return RoutineHandle{r.id};
 }
 
 void Scheduler::Drive(RoutineRecord& r) {
