@@ -161,6 +161,49 @@ bool Preferences::DeleteAll() {
     return true;
 }
 
+bool Preferences::Write(const std::vector<PreferenceWrite>& writes) {
+    if (writes.empty()) return true;
+    sqlite3* db = impl_->store.db;
+    std::string error;
+    if (!detail::Exec(db, "BEGIN IMMEDIATE", &error)) {
+        log::Error("preferences: could not start a batch of " + std::to_string(writes.size()) + " writes (" +
+                   error + "); nothing is changed");
+        return false;
+    }
+    for (const PreferenceWrite& w : writes) {
+        detail::Statement& st = w.op == PreferenceWrite::Op::Delete ? impl_->remove : impl_->upsert;
+        st.Reset().Bind(1, w.key);
+        if (w.op == PreferenceWrite::Op::SetInt) st.Bind(2, static_cast<int64_t>(w.intValue));
+        if (w.op == PreferenceWrite::Op::SetString) st.Bind(2, w.stringValue);
+        if (!impl_->Finish(st, w.op == PreferenceWrite::Op::Delete ? "delete" : "store", w.key)) {
+            detail::Exec(db, "ROLLBACK");
+            log::Error("preferences: a batch of " + std::to_string(writes.size()) +
+                       " writes was rolled back; nothing is changed");
+            return false;
+        }
+    }
+    if (!detail::Exec(db, "COMMIT", &error)) {
+        detail::Exec(db, "ROLLBACK");
+        log::Error("preferences: could not commit a batch of " + std::to_string(writes.size()) + " writes (" +
+                   error + "); nothing is changed");
+        return false;
+    }
+    for (const PreferenceWrite& w : writes) {
+        switch (w.op) {
+            case PreferenceWrite::Op::SetInt:
+                TraceWrite("set", w.key, {{"type", "int"}, {"value", w.intValue}});
+                break;
+            case PreferenceWrite::Op::SetString:
+                TraceWrite("set", w.key, {{"type", "string"}, {"value", w.stringValue}});
+                break;
+            case PreferenceWrite::Op::Delete:
+                TraceWrite("delete", w.key);
+                break;
+        }
+    }
+    return true;
+}
+
 std::vector<PreferenceEntry> Preferences::Entries() const {
     std::vector<PreferenceEntry> out;
     auto& st = impl_->list;

@@ -32,6 +32,22 @@ struct PreferenceEntry {
 };
 const char* ToString(PreferenceEntry::Kind kind);  // "int" / "string"
 
+// One write of a batch (Preferences::Write): set an integer, set a string,
+// or delete the key.
+struct PreferenceWrite {
+    enum class Op { SetInt, SetString, Delete };
+    std::string key;
+    Op op = Op::SetInt;
+    int intValue = 0;         // Op::SetInt
+    std::string stringValue;  // Op::SetString
+
+    static PreferenceWrite Int(std::string key, int value) { return {std::move(key), Op::SetInt, value, {}}; }
+    static PreferenceWrite String(std::string key, std::string value) {
+        return {std::move(key), Op::SetString, 0, std::move(value)};
+    }
+    static PreferenceWrite Remove(std::string key) { return {std::move(key), Op::Delete, 0, {}}; }
+};
+
 class Preferences {
   public:
     // The process-wide store the game uses; survives scene reloads. Opened
@@ -60,6 +76,11 @@ class Preferences {
     bool SetString(const std::string& key, const std::string& value);
     bool DeleteKey(const std::string& key);
     bool DeleteAll();
+    // Applies every write, in order, as one committed transaction: after a
+    // crash or kill either all of them are stored or none is. False (with
+    // an error line) when any fails; nothing is changed then. An empty batch
+    // does nothing and returns true.
+    bool Write(const std::vector<PreferenceWrite>& writes);
 
     // Every entry, sorted by key (the `prefs` command).
     std::vector<PreferenceEntry> Entries() const;

@@ -5,6 +5,7 @@
 #include "platform/core/registry.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
 
 namespace eng {
@@ -66,6 +67,12 @@ void RegisterUiComponents(Registry& r) {
         .Field("pressedTint", &Button::pressedTint)
         .Field("pressedScale", &Button::pressedScale)
         .Op("Click", &Button::Click);
+    r.Add<GridLayout>("GridLayout")
+        .Order(-1001)  // cells are placed before the UI step hit-tests them
+        .Field("cellSize", &GridLayout::cellSize)
+        .Field("spacing", &GridLayout::spacing)
+        .Field("columns", &GridLayout::columns)
+        .Field("paddingTop", &GridLayout::paddingTop);
     r.Add<Text3D>("Text3D")
         .Field("text", &Text3D::text)
         .Field("color", &Text3D::color)

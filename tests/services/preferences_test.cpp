@@ -289,3 +289,86 @@ TEST_F(PreferencesTest, SurvivesKillDuringWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+class PreferenceBatchTest : public PreferencesTest {};
+
+TEST_F(PreferenceBatchTest, AppliesEveryWriteInOrderAndSurvivesRestart) {
+    {
+        Preferences p(dir.path);
+        ASSERT_TRUE(p.SetInt("gone", 3));
+        ASSERT_TRUE(p.Write({PreferenceWrite::Int("coins", 75), PreferenceWrite::String("pick", "first"),
+                             PreferenceWrite::String("pick", "second"), PreferenceWrite::Remove("gone"),
+                             PreferenceWrite::Int("flag", 1)}));
+        EXPECT_TRUE(p.Write({}));  // nothing to do
+    }
+    Preferences p(dir.path);
+    EXPECT_EQ(p.GetInt("coins"), 75);
+    EXPECT_EQ(p.GetString("pick"), "second");  // later writes of a key win
+    EXPECT_FALSE(p.HasKey("gone"));
+    EXPECT_EQ(p.GetInt("flag"), 1);
+    EXPECT_EQ(p.Entries().size(), 3u);
+}
+
+TEST_F(PreferenceBatchTest, BatchThatCannotBeWrittenChangesNothing) {
+    { Preferences(dir.path).SetInt("coins", 7); }
+    Preferences p(dir.path);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);  // holds the write lock
+    {
+        log::Capture capture;
+        EXPECT_FALSE(p.Write({PreferenceWrite::Int("coins", 0), PreferenceWrite::Int("flag", 1)}));
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, "nothing is changed"));
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(p.GetInt("coins"), 7);
+    EXPECT_FALSE(p.HasKey("flag"));
+    // The store is usable again at once.
+    EXPECT_TRUE(p.Write({PreferenceWrite::Int("coins", 1)}));
+    EXPECT_EQ(p.GetInt("coins"), 1);
+}
+
+// A child pays for one flag per batch (balance and flag together) and is
+// killed mid-loop: the flags on disk are exactly those the stored balance
+// paid for, and every reported batch is there.
+TEST_F(PreferenceBatchTest, KillBetweenBatchesLosesNoHalfBatch) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        log::SetConsoleEnabled(false);
+        Preferences p(dir.path);
+        for (int32_t i = 0;; ++i) {
+            if (!p.Write({PreferenceWrite::Int("spent", i + 1), PreferenceWrite::Int("flag" + std::to_string(i), 1)}))
+                _exit(3);
+            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+        }
+    }
+    close(fds[1]);
+    std::vector<int32_t> reported;
+    int32_t v;
+    while (reported.size() < 40 && read(fds[0], &v, sizeof v) == sizeof v) reported.push_back(v);
+    kill(pid, SIGKILL);
+    while (read(fds[0], &v, sizeof v) == sizeof v) reported.push_back(v);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    ASSERT_GE(reported.size(), 40u);
+
+    Preferences p(dir.path);
+    const int spent = p.GetInt("spent", -1);
+    EXPECT_GE(spent, reported.back() + 1);
+    int flags = 0;
+    for (const auto& e : p.Entries())
+        if (e.key.rfind("flag", 0) == 0) ++flags;
+    EXPECT_EQ(flags, spent);
+    for (int i = 0; i < spent; ++i) EXPECT_EQ(p.GetInt("flag" + std::to_string(i)), 1) << i;
+}
+
+}  // namespace
