@@ -98,17 +98,21 @@ std::string Lower(std::string_view s) {
 
 std::optional<eng::Color> Outfit::ForPart(std::string_view part_name) const {
     const std::string n = Lower(part_name);
-    const std::pair<std::initializer_list<const char*>, const eng::Color*> table[] = {
-        {{"helmet", "cap", "hat", "beret"}, &helmet},
-        {{"vest", "gear", "belt", "strap"}, &gear},
-        {{"boot", "glove", "foot"}, &boots},
-        {{"trouser", "leg", "pants"}, &trousers},
-        {{"head", "face", "hand", "skin"}, &skin},
-        {{"jacket", "torso", "body", "arm", "chest"}, &jacket},
+    struct Part {
+        const char* words[6];  // ends at the first nullptr
+        const eng::Color* colour;
     };
-    for (auto& [words, colour] : table)
-        for (const char* w : words)
-            if (n.find(w) != std::string::npos) return *colour;
+    const Part table[] = {
+        {{"helmet", "cap", "hat", "beret", nullptr}, &helmet},
+        {{"vest", "gear", "belt", "strap", nullptr}, &gear},
+        {{"boot", "glove", "foot", nullptr}, &boots},
+        {{"trouser", "leg", "pants", nullptr}, &trousers},
+        {{"head", "face", "hand", "skin", nullptr}, &skin},
+        {{"jacket", "torso", "body", "arm", "chest", nullptr}, &jacket},
+    };
+    for (const Part& p : table)
+        for (const char* const* w = p.words; *w; ++w)
+            if (n.find(*w) != std::string::npos) return *p.colour;
     return std::nullopt;
 }
 

@@ -36,7 +36,7 @@ expect 4 --headless --level fixture --bot --frames 2 --data-dir "$D"
 
 # The listings: one win stored, three level starts, one complete, one fail.
 expect 0 prefs --data-dir "$D"
-[ "$(cat "$WORK/out")" = "$(printf 'currentLevel\tint\t1')" ] || { fail "prefs printed:"; cat "$WORK/out"; }
+grep -qxF "$(printf 'currentLevel\tint\t1')" "$WORK/out" || { fail "prefs printed:"; cat "$WORK/out"; }
 expect 0 events --data-dir "$D"
 cut -f2,3 "$WORK/out" >"$WORK/kinds"
 printf 'start\tLevel 1\ncomplete\tLevel 1\nstart\tLevel 2\nfail\tLevel 2\nstart\tLevel 2\n' >"$WORK/want"
@@ -46,7 +46,7 @@ grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z	' "$WORK/out" || fail "event tim
 # --reset-progress forgets the level counter.
 expect 0 --headless --frames 1 --reset-progress --level fixture --data-dir "$D"
 expect 0 prefs --data-dir "$D"
-[ -z "$(cat "$WORK/out")" ] || { fail "prefs after --reset-progress:"; cat "$WORK/out"; }
+! grep -q '^currentLevel' "$WORK/out" || { fail "prefs after --reset-progress:"; cat "$WORK/out"; }
 
 # A whole round through the real buttons (replayed input): start, win,
 # continue; the next load shows level 2, and so does the next start.

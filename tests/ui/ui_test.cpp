@@ -6,6 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/core/transform.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
 #include "ui_fixture.h"
 
@@ -251,4 +252,42 @@ TEST_F(UiTest, ClickThroughTheInputSystemLeavesThePointerToTheGame) {
     EXPECT_EQ(reader.ups, 1);
     EXPECT_EQ(reader.held, 1);
     in.Reset();
+}
+
+// Grid layout: rows from the top, each row centred, inactive children and
+// children without a rectangle skipped; buttons in the cells take presses
+// where they are drawn in the first frame.
+TEST_F(UiFixture, GridLayoutPlacesActiveChildrenInCentredRows) {
+    Load(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Grid", "components": [
+            {"type": "UIRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+             "anchoredPosition": [0, -100], "sizeDelta": [1000, 800]},
+            {"type": "GridLayout", "cellSize": [300, 200], "spacing": [30, 20], "columns": 3, "paddingTop": 10}],
+         "children": [
+            {"name": "A", "components": [{"type": "UIRect"}, {"type": "Image"}, {"type": "Button"}]},
+            {"name": "Hidden", "active": false, "components": [{"type": "UIRect"}]},
+            {"name": "B", "components": [{"type": "UIRect"}]},
+            {"name": "NoRect"},
+            {"name": "C", "components": [{"type": "UIRect"}]},
+            {"name": "D", "components": [{"type": "UIRect"}]},
+            {"name": "E", "components": [{"type": "UIRect"}, {"type": "Image"}, {"type": "Button"}]}]}]}]})");
+    Idle();
+    auto centre = [&](const char* n) { return Obj(n).GetComponent<eng::UIRect>()->screenRect().center(); };
+    auto size = [&](const char* n) { return Obj(n).GetComponent<eng::UIRect>()->screenRect().size; };
+    // Grid top edge at 1920 - 100; first row centre 10 + 100 below it.
+    EXPECT_EQ(centre("A"), (eng::Vec2{540 - 330, 1710}));
+    EXPECT_EQ(centre("B"), (eng::Vec2{540, 1710}));
+    EXPECT_EQ(centre("C"), (eng::Vec2{540 + 330, 1710}));
+    // The short second row sits in the middle.
+    EXPECT_EQ(centre("D"), (eng::Vec2{540 - 165, 1490}));
+    EXPECT_EQ(centre("E"), (eng::Vec2{540 + 165, 1490}));
+    EXPECT_EQ(size("E"), (eng::Vec2{300, 200}));
+    EXPECT_FLOAT_EQ(Obj("Grid").GetComponent<eng::GridLayout>()->ContentHeight(), 10 + 200 + 20 + 200);
+    // Showing the hidden child reflows the grid at once.
+    Obj("Hidden").SetActive(true);
+    EXPECT_EQ(Obj("Grid").GetComponent<eng::GridLayout>()->Apply(), 6);
+    EXPECT_EQ(centre("Hidden"), (eng::Vec2{540, 1710}));
+    EXPECT_EQ(centre("E"), (eng::Vec2{540 + 330, 1490}));
+    Tap(centre("E"));
+    EXPECT_EQ(Obj("E").GetComponent<eng::Button>()->clickCount(), 1);
 }
