@@ -198,7 +198,7 @@ std::shared_ptr<eng::Texture2D> Cached(const std::string& id, Draw&& draw) {
     auto& t = cache[id];
     if (!t) {
         t = draw();
-        eng::Assets::Add<eng::Texture2D>(id, t);
+        eng::Assets::AddGenerated<eng::Texture2D>(id, t);
     }
     return t;
 }
@@ -215,8 +215,8 @@ std::shared_ptr<eng::Texture2D> ItemIcon(const std::string& name) {
 void RegisterShopIcons() {
     static auto coin = DrawCoinIcon();
     static auto lock = DrawLockIcon();
-    eng::Assets::Add<eng::Texture2D>("shop/icon/coin", coin);
-    eng::Assets::Add<eng::Texture2D>("shop/icon/lock", lock);
+    eng::Assets::AddGenerated<eng::Texture2D>("shop/icon/coin", coin);
+    eng::Assets::AddGenerated<eng::Texture2D>("shop/icon/lock", lock);
 }
 
 }  // namespace shop

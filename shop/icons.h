@@ -23,8 +23,8 @@ std::shared_ptr<eng::Texture2D> DrawLockIcon();
 std::shared_ptr<eng::Texture2D> CharacterIcon(const std::string& name);
 std::shared_ptr<eng::Texture2D> ItemIcon(const std::string& name);
 
-// Puts the coin and the lock into eng::Assets (scene data names them);
-// cheap to repeat after Assets::ClearCache.
+// Puts the coin and the lock into eng::Assets (scene data names them), as
+// generated assets that survive Assets::ClearCache; cheap to repeat.
 void RegisterShopIcons();
 
 }  // namespace shop

@@ -8,6 +8,7 @@ namespace {
 struct Kind {
     std::function<std::shared_ptr<void>(const std::string&, std::string&)> resolver;
     std::unordered_map<std::string, std::shared_ptr<void>> cache;
+    std::unordered_map<std::string, std::shared_ptr<void>> generated;  // survives ClearCache
 };
 std::map<std::type_index, Kind>& Kinds() {
     static std::map<std::type_index, Kind> k;
@@ -23,6 +24,11 @@ std::shared_ptr<void> Assets::GetErased(std::type_index t, const char* kind, con
                                         std::string& err) {
     Kind& k = Kinds()[t];
     if (auto it = k.cache.find(id); it != k.cache.end()) return it->second;
+    if (auto it = k.generated.find(id); it != k.generated.end()) {
+        k.cache[id] = it->second;
+        Ids()[it->second.get()] = id;
+        return it->second;
+    }
     if (!k.resolver) {
         err = std::string("no ") + kind + " assets are available";
         return nullptr;
@@ -42,6 +48,11 @@ void Assets::SetResolverErased(std::type_index t, ErasedResolver r) { Kinds()[t]
 void Assets::AddErased(std::type_index t, const std::string& id, std::shared_ptr<void> asset) {
     Ids()[asset.get()] = id;
     Kinds()[t].cache[id] = std::move(asset);
+}
+
+void Assets::AddGeneratedErased(std::type_index t, const std::string& id, std::shared_ptr<void> asset) {
+    Kinds()[t].generated[id] = asset;
+    AddErased(t, id, std::move(asset));
 }
 
 std::string Assets::IdOf(const void* asset) {

@@ -38,9 +38,15 @@ public:
     static void Add(const std::string& id, std::shared_ptr<T> asset) {
         AddErased(typeid(T), id, std::move(asset));
     }
+    // Adds an asset a module makes in code (a generated picture): kept by
+    // ClearCache, so it need not be added again after a cache reset.
+    template <class T>
+    static void AddGenerated(const std::string& id, std::shared_ptr<T> asset) {
+        AddGeneratedErased(typeid(T), id, std::move(asset));
+    }
     // The id an asset was found or added under, or "" for one made at run time.
     static std::string IdOf(const void* asset);
-    // Forgets cached entries (resolvers stay).
+    // Forgets cached entries (resolvers and generated assets stay).
     static void ClearCache();
 
 private:
@@ -49,6 +55,7 @@ private:
                                            std::string& err);
     static void SetResolverErased(std::type_index t, ErasedResolver r);
     static void AddErased(std::type_index t, const std::string& id, std::shared_ptr<void> asset);
+    static void AddGeneratedErased(std::type_index t, const std::string& id, std::shared_ptr<void> asset);
 };
 
 }  // namespace eng

@@ -118,3 +118,24 @@ TEST_F(LoaderTest, ReloadOfABrokenFileKeepsTheSceneAndIsNotRetriedEveryFrame) {
     EXPECT_NE(rt->scene().Find("Kept"), nullptr);
     EXPECT_FALSE(rt->scene().reloadRequested());
 }
+
+namespace {
+struct GeneratedThing {
+    static constexpr const char* kAssetKind = "generated thing";
+    int value = 0;
+};
+}  // namespace
+
+// Assets made in code stay after a cache reset; plain additions do not.
+TEST(AssetCatalogue, GeneratedAssetsSurviveClearCache) {
+    auto kept = std::make_shared<GeneratedThing>(GeneratedThing{7});
+    auto plain = std::make_shared<GeneratedThing>(GeneratedThing{8});
+    eng::Assets::AddGenerated<GeneratedThing>("gen/kept", kept);
+    eng::Assets::Add<GeneratedThing>("gen/plain", plain);
+    eng::Assets::ClearCache();
+    EXPECT_EQ(eng::Assets::Get<GeneratedThing>("gen/kept"), kept);
+    EXPECT_EQ(eng::Assets::IdOf(kept.get()), "gen/kept");
+    std::string error;
+    EXPECT_EQ(eng::Assets::Get<GeneratedThing>("gen/plain", &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}

@@ -4,6 +4,9 @@
 
 #include "frame/register.h"
 #include "minigames/pillbox/register.h"
+#ifdef TA_HAVE_SHOP
+#include "shop/register.h"
+#endif
 #include "platform/core/builder.h"
 #include "platform/core/registry.h"
 #include "platform/core/time.h"
@@ -26,6 +29,9 @@ void RegisterForPillboxTests() {
     RegisterToolkitComponents(r);
     RegisterFrameComponents(r);
     RegisterPillboxComponents(r);
+#ifdef TA_HAVE_SHOP
+    RegisterShopComponents(r);  // the level tests load the main scene, which holds the shop
+#endif
 }
 
 void PillboxTest::SetUp() {

@@ -115,7 +115,9 @@ TEST_F(ShopTest, BuyingChargesThePriceOnceOrChangesNothing) {
             EXPECT_EQ(e.isUnlocked, c.can);
             EXPECT_EQ(prefs().HasKey(shop::CharacterFlagKey(e.name)), c.can);
             EXPECT_EQ(prefs().HasKey("selectedCharacter"), c.can);
-            if (c.can) EXPECT_EQ(shop.SelectedCharacter(), &e);
+            if (c.can) {
+                EXPECT_EQ(shop.SelectedCharacter(), &e);
+            }
             EXPECT_EQ(capture.Count(LogLevel::Warning, "Check with CanBuyCharacter method"), c.can ? 0 : 1);
         } else {
             Item& e = shop.items[c.index];
@@ -123,7 +125,9 @@ TEST_F(ShopTest, BuyingChargesThePriceOnceOrChangesNothing) {
             shop.BuyItem(e);
             EXPECT_EQ(e.isUnlocked, c.can);
             EXPECT_EQ(prefs().HasKey(shop::ItemFlagKey(e.name)), c.can);
-            if (c.can) EXPECT_EQ(shop.SelectedItem(), &e);
+            if (c.can) {
+                EXPECT_EQ(shop.SelectedItem(), &e);
+            }
             EXPECT_EQ(capture.Count(LogLevel::Warning, "Check with CanBuyItem method"), c.can ? 0 : 1);
         }
         EXPECT_EQ(shop.Coins(), c.after);
