@@ -32,6 +32,10 @@ const Color kInk{0.2f, 0.23f, 0.32f, 1};
 const Color kPriceShort{0.85f, 0.22f, 0.2f, 1};
 const Color kOwned{0.2f, 0.6f, 0.3f, 1};
 const Color kSelected{0.8f, 0.5f, 0.05f, 1};
+// The feedback line, on the dark panel.
+const Color kCheer{1, 0.86f, 0.3f, 1};
+const Color kHintGood{0.55f, 0.95f, 0.6f, 1};
+const Color kHintBad{1, 0.5f, 0.45f, 1};
 
 GameObject& Node(GameObject& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, Vec2 size) {
     GameObject& go = parent.scene().CreateObject(name, &parent.transform());
@@ -90,7 +94,7 @@ void StoreScreen::Start() {
         ShopSystem* shop = ShopSystem::Instance.get();
         if (!shop) {
             eng::log::Error("StoreScreen on '" + gameObject().name() + "': the scene has no ShopSystem; the store is empty");
-            SetHint("The store is closed", kPriceShort);
+            SetHint("The store is closed", kHintBad);
             return;
         }
         Build(*shop);
@@ -265,7 +269,7 @@ void StoreScreen::TapCard(bool characters, int index) {
         Character& c = shop->characters[index];
         if (c.isUnlocked) {
             shop->SelectedCharacter(&c);
-            SetHint(c.name + " selected", kOwned);
+            SetHint(c.name + " selected", kHintGood);
         } else if (shop->CanBuyCharacter(c)) {
             shop->BuyCharacter(c);
             Celebrate(*card, c.name);
@@ -277,7 +281,7 @@ void StoreScreen::TapCard(bool characters, int index) {
         Item& it = shop->items[index];
         if (it.isUnlocked) {
             shop->SelectedItem(&it);
-            SetHint(it.name + " selected", kOwned);
+            SetHint(it.name + " selected", kHintGood);
         } else if (shop->CanBuyItem(it)) {
             shop->BuyItem(it);
             Celebrate(*card, it.name);
@@ -296,7 +300,7 @@ void StoreScreen::BuyRandom() {
     const bool anyLocked = chars ? !shop->LockedCharacters().empty() : !shop->LockedItems().empty();
     const int price = chars ? randomCharacterPrice : randomItemPrice;
     if (!anyLocked) {
-        SetHint(chars ? "You own every character" : "You own every item", kInk);
+        SetHint(chars ? "You own every character" : "You own every item", kHintGood);
         return;
     }
     if (shop->Coins() < price) {
@@ -331,11 +335,11 @@ void StoreScreen::Refuse(GameObject& what, const std::string& why) {
     t.SetLocalPosition(rest);
     eng::tween::LocalMoveX(t, 16, 0.05f).SetLoops(6, eng::LoopType::Yoyo).SetEase(eng::Ease::InOutSine);
     TarquelVibration::TarquelVibrations::Vibrate(TarquelVibration::VibrationIntensity::Default);
-    SetHint(why, kPriceShort);
+    SetHint(why, kHintBad);
 }
 
 void StoreScreen::Celebrate(GameObject& where, const std::string& what) {
-    SetHint(what + " unlocked!", kSelected);
+    SetHint(what + " unlocked!", kCheer);
     // The card pops.
     eng::Transform& ct = where.transform();
     ct.SetLocalScale({1, 1, 1});
@@ -347,15 +351,15 @@ void StoreScreen::Celebrate(GameObject& where, const std::string& what) {
     static const Color palette[] = {{1, 0.3f, 0.35f, 1}, {1, 0.8f, 0.2f, 1}, {0.3f, 0.8f, 0.4f, 1},
                                     {0.3f, 0.6f, 1, 1},  {0.85f, 0.4f, 1, 1}, {1, 1, 1, 1}};
     const Vec2 centre = from->screenRect().center();
-    for (int i = 0; i < 28; ++i) {
+    for (int i = 0; i < 44; ++i) {
         GameObject& piece = Node(layer->gameObject(), "Confetti", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                                 {eng::Random::Range(14.f, 26.f), eng::Random::Range(8.f, 16.f)});
+                                 {eng::Random::Range(20.f, 36.f), eng::Random::Range(12.f, 20.f)});
         Picture(piece, palette[i % 6]);
         auto* r = piece.GetComponent<eng::UIRect>();
         r->SetScreenCenter(centre);
         const Vec2 p = r->anchoredPosition();
         const float a = eng::Random::Range(0.2f, 2.94f);  // upwards, fanned out
-        const float speed = eng::Random::Range(180.f, 420.f);
+        const float speed = eng::Random::Range(220.f, 560.f);
         const eng::Vec3 peak{p.x + std::cos(a) * speed, p.y + std::sin(a) * speed, 0};
         eng::Transform& t = piece.transform();
         eng::tween::LocalMoveTo(t, peak, 0.45f).SetEase(eng::Ease::OutCubic);

@@ -108,6 +108,7 @@ TEST_F(StoreScene, TappingCardsBuysSelectsOrRefuses) {
     EXPECT_GT(rt->scene().Find("Effects")->transform().childCount(), 0);
     Step(120);
     EXPECT_EQ(rt->scene().Find("Effects")->transform().childCount(), 0);  // the confetti is gone again
+    EXPECT_EQ(card(true, 1).transform().localScale(), (Vec3{1, 1, 1}));  // the pop is over
     Text* balance = rt->scene().Find("StoreScreen")->GetComponentInChildren<CoinBalance>()->gameObject().GetComponent<Text>();
     EXPECT_EQ(balance->text, "10");
 
