@@ -10,6 +10,7 @@
 #include "platform/data/asset_db.h"
 #include "platform/render/mesh_renderer.h"
 #include "shop/shop_keys.h"
+#include "shop/shop_system.h"
 
 namespace shop {
 namespace {
@@ -135,14 +136,30 @@ std::optional<ItemLook> ItemLookOf(const std::string& name) {
     return it->second;
 }
 
+namespace {
+// The selected entry's name: through the scene's shop when there is one (a
+// new player then owns and uses the first entry), else as stored.
+std::optional<std::string> SelectedName(bool character) {
+    if (ShopSystem* shop = ShopSystem::Instance.get()) {
+        if (character) {
+            if (Character* c = shop->SelectedCharacter()) return c->name;
+        } else if (Item* i = shop->SelectedItem()) {
+            return i->name;
+        }
+        return std::nullopt;
+    }
+    return ReadSelection(character ? kSelectedCharacterKey : kSelectedItemKey);
+}
+}  // namespace
+
 Outfit SelectedOutfit() {
-    if (auto name = ReadSelection(kSelectedCharacterKey))
+    if (auto name = SelectedName(true))
         if (auto o = OutfitOf(*name)) return *o;
     return DefaultOutfit();
 }
 
 std::optional<eng::Color> SelectedCrosshairColor() {
-    if (auto name = ReadSelection(kSelectedItemKey))
+    if (auto name = SelectedName(false))
         if (auto look = ItemLookOf(*name); look && look->shape == ItemLook::Shape::Crosshair) return look->color;
     return std::nullopt;
 }

@@ -2,8 +2,9 @@
 // (soldier outfits) and the colour of each item, from the data file
 // assets/shop/looks.json (asset "shop/looks"), keyed by entry name.
 //
-// Levels dress their soldier and crosshair with one call each, reading the
-// stored selection (no ShopSystem needed in the scene):
+// Levels dress their soldier and crosshair with one call each. The
+// selection is the scene's ShopSystem's (a new player owns and uses the
+// first entries), or the stored one when the scene has no shop:
 //
 //   shop::DressSoldier(soldierRoot, shop::SelectedOutfit());
 //   if (auto c = shop::SelectedCrosshairColor()) crosshairRenderer.material().SetColor(*c);
@@ -49,9 +50,9 @@ Outfit DefaultOutfit();
 std::optional<Outfit> OutfitOf(const std::string& character_name);
 std::optional<ItemLook> ItemLookOf(const std::string& item_name);
 
-// The outfit of the stored "selectedCharacter", or the default.
+// The outfit of the selected character, or the default.
 Outfit SelectedOutfit();
-// The colour of the stored "selectedItem" when it is a crosshair; nullopt otherwise.
+// The colour of the selected item when it is a crosshair; nullopt otherwise.
 std::optional<eng::Color> SelectedCrosshairColor();
 
 // Sets the main colour of every MeshRenderer under `root` (itself included,

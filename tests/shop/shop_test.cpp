@@ -86,6 +86,29 @@ TEST_F(ShopTest, CoinsAreReadFromTheStoreAndNeverBelowZero) {
     EXPECT_EQ(prefs().GetInt("coins", -1), 0);
 }
 
+TEST_F(ShopTest, UnlockFlagsAreReadDefensively) {
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+        bool unlocked;
+        bool warns;
+    } cases[] = {
+        {"1", [] { prefs().SetInt("shop.character.Scout", 1); }, true, false},
+        {"any other number", [] { prefs().SetInt("shop.character.Scout", -7); }, true, false},
+        {"0", [] { prefs().SetInt("shop.character.Scout", 0); }, false, false},
+        {"text", [] { prefs().SetString("shop.character.Scout", "yes"); }, false, true},
+        {"the bare name of an older scheme", [] { prefs().SetInt("Scout", 1); }, false, false},
+    };
+    for (auto& c : cases) {
+        prefs().DeleteAll();
+        c.store();
+        log::Capture capture;
+        ShopSystem& shop = Reload(false);
+        EXPECT_EQ(shop.characters[1].isUnlocked, c.unlocked) << c.name;
+        EXPECT_EQ(capture.Contains(LogLevel::Warning, "reads as locked"), c.warns) << c.name;
+    }
+}
+
 TEST_F(ShopTest, BuyingChargesThePriceOnceOrChangesNothing) {
     struct Case {
         const char* name;
@@ -424,6 +447,14 @@ TEST_F(ShopTest, LooksFollowTheStoredSelection) {
     EXPECT_FALSE(shop::SelectedCrosshairColor());
     prefs().SetInt("selectedCharacter", 5);  // garbage: the default, with a warning
     EXPECT_EQ(shop::SelectedOutfit().jacket, fallback.jacket);
+
+    // With a shop in the scene its selection counts: a new player wears the first entries.
+    prefs().DeleteAll();
+    MakeShop(nlohmann::json::parse(R"([{"name": "Arctic Ranger"}, {"name": "Recruit"}])"),
+             nlohmann::json::parse(R"([{"name": "Ice Sight", "type": "Crosshair"}])"));
+    EXPECT_EQ(shop::SelectedOutfit().jacket, shop::OutfitOf("Arctic Ranger")->jacket);
+    EXPECT_EQ(*shop::SelectedCrosshairColor(), shop::ItemLookOf("Ice Sight")->color);
+    EXPECT_EQ(prefs().GetString("selectedCharacter"), "Arctic Ranger");
 
     // Dressing goes by part names; other parts keep their material.
     GameObject& soldier = rt->scene().CreateObject("Soldier");
