@@ -274,7 +274,8 @@ void StoreScreen::TapCard(bool characters, int index) {
             shop->BuyCharacter(c);
             Celebrate(*card, c.name);
         } else {
-            Refuse(*card, "Not enough coins for " + c.name);
+            // A character needs a balance above its price (the shop's rule), so say so.
+            Refuse(*card, "Not enough coins: need more than " + std::to_string(c.price));
         }
     } else {
         if (index >= static_cast<int>(shop->items.size())) return;
@@ -286,7 +287,7 @@ void StoreScreen::TapCard(bool characters, int index) {
             shop->BuyItem(it);
             Celebrate(*card, it.name);
         } else {
-            Refuse(*card, "Not enough coins for " + it.name);
+            Refuse(*card, "Not enough coins: need " + std::to_string(it.price));
         }
     }
     Refresh();
@@ -304,7 +305,7 @@ void StoreScreen::BuyRandom() {
         return;
     }
     if (shop->Coins() < price) {
-        if (button) Refuse(*button, "Not enough coins");
+        if (button) Refuse(*button, "Not enough coins: need " + std::to_string(price));
         return;
     }
     if (chars) {
