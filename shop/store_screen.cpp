@@ -327,7 +327,8 @@ void StoreScreen::BuyRandom() {
 }
 
 void StoreScreen::Refuse(GameObject& what, const std::string& why) {
-    // The body shakes sideways and comes back to rest; the buzz is short.
+    // The body shakes sideways about its rest, x = 0 (a card's face and the random
+    // button are centred in their parents); the buzz is short.
     GameObject* body = Child(what, "Face");
     if (!body) body = &what;
     eng::Transform& t = body->transform();
