@@ -180,3 +180,16 @@ void ReloadLooks() {
 }
 
 }  // namespace shop
+
+void SoldierOutfit::Start() {
+    shop::Outfit outfit = shop::SelectedOutfit();
+    if (!character.empty()) {
+        if (auto o = shop::OutfitOf(character)) {
+            outfit = *o;
+        } else {
+            eng::log::Warning("SoldierOutfit on '" + gameObject().name() + "': no look for the character '" +
+                              character + "'; it wears the selected one");
+        }
+    }
+    dressed_ = shop::DressSoldier(gameObject(), outfit);
+}

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
 
@@ -64,3 +65,20 @@ int DressSoldier(eng::GameObject& root, const Outfit& outfit);
 void ReloadLooks();
 
 }  // namespace shop
+
+// Dresses its object's soldier model (DressSoldier) when it starts: in the
+// outfit of `character`, or of the selected character when that is empty.
+// The hookup in data is one line: {"type": "SoldierOutfit"}.
+class SoldierOutfit : public eng::Component {
+  public:
+    static constexpr const char* kRefTypeName = "SoldierOutfit";
+
+    std::string character;  // "" = the selected character
+
+    void Start() override;
+    // Renderers dressed by the last Start.
+    int dressed() const { return dressed_; }
+
+  private:
+    int dressed_ = 0;
+};

@@ -3,6 +3,7 @@
 #include "platform/core/registry.h"
 #include "shop/coins.h"
 #include "shop/icons.h"
+#include "shop/looks.h"
 #include "shop/shop_system.h"
 #include "shop/store_screen.h"
 
@@ -23,6 +24,7 @@ void RegisterShopComponents(eng::Registry& r) {
         .Op("OpenRandomItem", &ShopSystem::OpenRandomItem)
         .Op("BuyRandomCharacter", &ShopSystem::BuyRandomCharacter)
         .Op("BuyRandomItem", &ShopSystem::BuyRandomItem);
+    r.Add<SoldierOutfit>("SoldierOutfit").Field("character", &SoldierOutfit::character);
     r.Add<CoinBalance>("CoinBalance").Field("countSeconds", &CoinBalance::countSeconds);
     r.Add<CoinReward>("CoinReward")
         .Field("winCoins", &CoinReward::winCoins)

@@ -469,6 +469,16 @@ TEST_F(ShopTest, LooksFollowTheStoredSelection) {
     EXPECT_EQ(colour("LeftLeg"), o.trousers);
     EXPECT_EQ(colour("Head"), o.skin);
     EXPECT_EQ(colour("Rifle"), Material().color());
+
+    // The same from data, one component on the model's root.
+    eng::BuildResult r = eng::BuildObjects(rt->scene(), nlohmann::json::parse(R"({"objects": [
+        {"name": "Model", "components": [{"type": "SoldierOutfit", "character": "Navy Diver"}],
+         "children": [{"name": "Jacket", "components": [{"type": "MeshRenderer"}]}]}]})"), "<outfit>");
+    ASSERT_TRUE(r.ok()) << r.Message();
+    Step();
+    EXPECT_EQ(r.roots[0]->GetComponent<SoldierOutfit>()->dressed(), 1);
+    EXPECT_EQ(rt->scene().Find("Jacket")->GetComponent<MeshRenderer>()->material().color(),
+              shop::OutfitOf("Navy Diver")->jacket);
 }
 
 }  // namespace
