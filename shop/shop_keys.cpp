@@ -19,6 +19,15 @@ std::optional<int> StoredInt(const std::string& key) {
     return std::nullopt;
 }
 
+// Widgets read the balance every frame: the same complaint is written once
+// until the stored value changes.
+void WarnOnce(const std::string& text) {
+    static std::string last;
+    if (text == last) return;
+    last = text;
+    if (!text.empty()) eng::log::Warning(text);
+}
+
 }  // namespace
 
 std::string CharacterFlagKey(const std::string& name) {
@@ -36,14 +45,17 @@ int ReadCoins() {
     if (!p.HasKey(kCoinsKey)) return 0;
     std::optional<int> v = StoredInt(kCoinsKey);
     if (!v) {
-        eng::log::Warning("shop: the stored coin balance is not a number; reading 0 coins");
+        std::string text = p.GetString(kCoinsKey).substr(0, 40);
+        for (char& ch : text)
+            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';  // one plain log line
+        WarnOnce("shop: the stored coin balance is not a number ('" + text + "'); reading 0 coins");
         return 0;
     }
     if (*v < 0) {
-        eng::log::Warning("shop: the stored coin balance is negative (" + std::to_string(*v) +
-                          "); reading 0 coins");
+        WarnOnce("shop: the stored coin balance is negative (" + std::to_string(*v) + "); reading 0 coins");
         return 0;
     }
+    WarnOnce("");  // a good value: the next bad one is reported again
     return *v;
 }
 
