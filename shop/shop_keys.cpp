@@ -30,6 +30,13 @@ void WarnOnce(const std::string& text) {
 
 }  // namespace
 
+std::string Printable(const std::string& stored, size_t max) {
+    std::string text = stored.substr(0, max);
+    for (char& ch : text)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+    return text;
+}
+
 std::string CharacterFlagKey(const std::string& name) {
     return "shop.character." + name;
 }
@@ -45,10 +52,8 @@ int ReadCoins() {
     if (!p.HasKey(kCoinsKey)) return 0;
     std::optional<int> v = StoredInt(kCoinsKey);
     if (!v) {
-        std::string text = p.GetString(kCoinsKey).substr(0, 40);
-        for (char& ch : text)
-            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';  // one plain log line
-        WarnOnce("shop: the stored coin balance is not a number ('" + text + "'); reading 0 coins");
+        WarnOnce("shop: the stored coin balance is not a number ('" + Printable(p.GetString(kCoinsKey)) +
+                 "'); reading 0 coins");
         return 0;
     }
     if (*v < 0) {

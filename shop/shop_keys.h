@@ -28,4 +28,8 @@ bool ReadFlag(const std::string& key);
 // it is not a string or is empty (the caller decides what to drop).
 std::optional<std::string> ReadSelection(const char* key, bool* garbage = nullptr);
 
+// A stored text made fit for one log line: control characters become '?',
+// and it is cut to `max` bytes.
+std::string Printable(const std::string& stored, size_t max = 40);
+
 }  // namespace shop

@@ -192,7 +192,7 @@ Character* ShopSystem::SelectedCharacter() {
             SelectedCharacter(c);
             return selectedCharacter;
         }
-        eng::log::Warning("shop: the stored selectedCharacter '" + *name +
+        eng::log::Warning("shop: the stored selectedCharacter '" + shop::Printable(*name) +
                           "' names no character of the catalogue; it is dropped");
         garbage = true;
     }
@@ -213,7 +213,7 @@ Item* ShopSystem::SelectedItem() {
             selectedItem = i;  // the item read does not store the name again
             return selectedItem;
         }
-        eng::log::Warning("shop: the stored selectedItem '" + *name + "' names no item of the catalogue; it is dropped");
+        eng::log::Warning("shop: the stored selectedItem '" + shop::Printable(*name) + "' names no item of the catalogue; it is dropped");
         garbage = true;
     }
     if (garbage) eng::Preferences::Get().DeleteKey(shop::kSelectedItemKey);

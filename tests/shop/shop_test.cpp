@@ -291,6 +291,12 @@ TEST_F(ShopTest, LostOrGarbledSelectionFallsBackToTheFirstEntry) {
              prefs().SetString("selectedItem", "Ghost");
          },
          "names no"},
+        {"a name with a line break (logged as one line)",
+         [] {
+             prefs().SetString("selectedCharacter", "Gh\nost");
+             prefs().SetString("selectedItem", "Gh\nost");
+         },
+         "'Gh?ost' names no"},
         {"a number",
          [] {
              prefs().SetInt("selectedCharacter", 2);
