@@ -75,7 +75,8 @@ int CoinReward::Award() {
     if (LevelManager* lm = LevelManager::Instance.get())
         if (const Level* level = lm->playing()) wonKey = shop::LevelWonKey(level->id);
     firstWin_ = !wonKey.empty() && !shop::ReadFlag(wonKey);
-    const long long pay = static_cast<long long>(std::max(0, winCoins)) + (firstWin_ ? std::max(0, firstWinBonus) : 0);
+    const long long pay =
+        static_cast<long long>(std::max(0, winCoins)) + (firstWin_ ? std::max(0, firstWinBonus) : 0);
     const int balance = shop::ReadCoins();
     const int after = static_cast<int>(std::min<long long>(INT_MAX, balance + pay));
     std::vector<eng::PreferenceWrite> writes{eng::PreferenceWrite::Int(shop::kCoinsKey, after)};
@@ -83,8 +84,8 @@ int CoinReward::Award() {
     if (!eng::Preferences::Get().Write(writes)) return 0;
     awarded_ = after - balance;
     before_ = balance;
-    eng::log::Info("shop: " + std::to_string(awarded_) + " coins for the win" + (firstWin_ ? " (first win)" : "") +
-                   "; balance " + std::to_string(after));
+    eng::log::Info("shop: " + std::to_string(awarded_) + " coins for the win" +
+                   (firstWin_ ? " (first win)" : "") + "; balance " + std::to_string(after));
     return awarded_;
 }
 
@@ -94,12 +95,13 @@ void CoinReward::Animate() {
         text->text = "+0";
         eng::Ref<eng::Text> ref(*text);
         auto value = std::make_shared<float>(0.f);
-        eng::tween::Float(text->gameObject(), [value] { return *value; },
-                          [ref, value](float v) {
-                              *value = v;
-                              if (eng::Text* t = ref.get()) t->text = "+" + std::to_string(static_cast<int>(v + 0.5f));
-                          },
-                          static_cast<float>(amount), 0.8f)
+        eng::tween::Float(
+            text->gameObject(), [value] { return *value; },
+            [ref, value](float v) {
+                *value = v;
+                if (eng::Text* t = ref.get()) t->text = "+" + std::to_string(static_cast<int>(v + 0.5f));
+            },
+            static_cast<float>(amount), 0.8f)
             .SetDelay(0.35f);
     }
     if (eng::GameObject* bonus = bonusText.get()) bonus->SetActive(firstWin_);

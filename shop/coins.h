@@ -34,8 +34,8 @@ class CoinBalance : public eng::Component {
     double shown_ = 0;
     double from_ = 0;
     int target_ = 0;
-    float t_ = 0;        // seconds into the current count
-    float hold_ = 0;     // seconds left to hold
+    float t_ = 0;     // seconds into the current count
+    float hold_ = 0;  // seconds left to hold
     bool started_ = false;
 };
 

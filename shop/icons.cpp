@@ -145,7 +145,8 @@ std::shared_ptr<eng::Texture2D> DrawItemIcon(const ItemLook& look) {
             p.Fill(Star(c, c - S * 0.02f, S * 0.2f, S * 0.09f, 5), {1, 1, 1, 0.3f});
             break;
         case ItemLook::Shape::Skull: {
-            Sdf skull = Union(Circle(c, c + S * 0.06f, S * 0.3f), RoundBox(c, c - S * 0.2f, S * 0.17f, S * 0.12f, 8));
+            Sdf skull =
+                Union(Circle(c, c + S * 0.06f, S * 0.3f), RoundBox(c, c - S * 0.2f, S * 0.17f, S * 0.12f, 8));
             p.Outlined(skull, look.color, 5);
             p.Fill(Circle(c - S * 0.12f, c + S * 0.04f, S * 0.085f), dark);
             p.Fill(Circle(c + S * 0.12f, c + S * 0.04f, S * 0.085f), dark);
@@ -205,11 +206,13 @@ std::shared_ptr<eng::Texture2D> Cached(const std::string& id, Draw&& draw) {
 }  // namespace
 
 std::shared_ptr<eng::Texture2D> CharacterIcon(const std::string& name) {
-    return Cached("shop/icon/character/" + name, [&] { return DrawSoldierIcon(OutfitOf(name).value_or(DefaultOutfit())); });
+    return Cached("shop/icon/character/" + name,
+                  [&] { return DrawSoldierIcon(OutfitOf(name).value_or(DefaultOutfit())); });
 }
 
 std::shared_ptr<eng::Texture2D> ItemIcon(const std::string& name) {
-    return Cached("shop/icon/item/" + name, [&] { return DrawItemIcon(ItemLookOf(name).value_or(ItemLook{})); });
+    return Cached("shop/icon/item/" + name,
+                  [&] { return DrawItemIcon(ItemLookOf(name).value_or(ItemLook{})); });
 }
 
 void RegisterShopIcons() {

@@ -31,9 +31,9 @@ Looks& Cache() {
 bool ReadShape(const nlohmann::json& j, ItemLook::Shape& out) {
     if (!j.is_string()) return false;
     static const std::pair<const char*, ItemLook::Shape> names[] = {{"Crosshair", ItemLook::Shape::Crosshair},
-                                                                     {"Star", ItemLook::Shape::Star},
-                                                                     {"Skull", ItemLook::Shape::Skull},
-                                                                     {"Clover", ItemLook::Shape::Clover}};
+                                                                    {"Star", ItemLook::Shape::Star},
+                                                                    {"Skull", ItemLook::Shape::Skull},
+                                                                    {"Clover", ItemLook::Shape::Clover}};
     for (auto& [n, s] : names)
         if (j.get<std::string>() == n) {
             out = s;
@@ -55,13 +55,15 @@ const Looks& Get() {
                           "); everything wears the default look");
         return l;
     }
-    auto warn = [](const std::string& what) { eng::log::Warning("shop: " + std::string(kLooksId) + ": " + what); };
+    auto warn = [](const std::string& what) {
+        eng::log::Warning("shop: " + std::string(kLooksId) + ": " + what);
+    };
     if (auto it = doc->find("characters"); it != doc->end() && it->is_object()) {
         for (auto& [name, def] : it->items()) {
             Outfit o = DefaultOutfit();
-            std::pair<const char*, eng::Color*> parts[] = {{"helmet", &o.helmet}, {"jacket", &o.jacket},
+            std::pair<const char*, eng::Color*> parts[] = {{"helmet", &o.helmet},     {"jacket", &o.jacket},
                                                            {"trousers", &o.trousers}, {"boots", &o.boots},
-                                                           {"gear", &o.gear}, {"skin", &o.skin}};
+                                                           {"gear", &o.gear},         {"skin", &o.skin}};
             bool ok = def.is_object();
             for (auto& [key, colour] : parts) {
                 if (!ok || !def.contains(key)) continue;
@@ -71,19 +73,25 @@ const Looks& Get() {
                     ok = false;
                 }
             }
-            if (ok) l.outfits[name] = o;
-            else if (!def.is_object()) warn("character '" + name + "' is not an object; it wears the default look");
+            if (ok)
+                l.outfits[name] = o;
+            else if (!def.is_object())
+                warn("character '" + name + "' is not an object; it wears the default look");
         }
     }
     if (auto it = doc->find("items"); it != doc->end() && it->is_object()) {
         for (auto& [name, def] : it->items()) {
             ItemLook look;
-            std::string err = def.is_object() && def.contains("color") ? eng::codec::ReadColor(def["color"], look.color)
-                                                                        : std::string("needs a \"color\"");
+            std::string err = def.is_object() && def.contains("color")
+                                  ? eng::codec::ReadColor(def["color"], look.color)
+                                  : std::string("needs a \"color\"");
             if (err.empty() && def.contains("shape") && !ReadShape(def["shape"], look.shape))
-                err = "unknown shape " + eng::codec::Describe(def["shape"]) + " (Crosshair, Star, Skull, Clover)";
-            if (err.empty()) l.items[name] = look;
-            else warn("item '" + name + "': " + err + "; it has no look");
+                err = "unknown shape " + eng::codec::Describe(def["shape"]) +
+                      " (Crosshair, Star, Skull, Clover)";
+            if (err.empty())
+                l.items[name] = look;
+            else
+                warn("item '" + name + "': " + err + "; it has no look");
         }
     }
     return l;
@@ -160,7 +168,8 @@ Outfit SelectedOutfit() {
 
 std::optional<eng::Color> SelectedCrosshairColor() {
     if (auto name = SelectedName(false))
-        if (auto look = ItemLookOf(*name); look && look->shape == ItemLook::Shape::Crosshair) return look->color;
+        if (auto look = ItemLookOf(*name); look && look->shape == ItemLook::Shape::Crosshair)
+            return look->color;
     return std::nullopt;
 }
 

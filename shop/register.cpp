@@ -14,12 +14,10 @@ void RegisterShopComponents(eng::Registry& r) {
     // Awake loads the flags and the balance; scene buttons may call the
     // operations without arguments or with one integer (a price).
     r.Add<ShopSystem>("ShopSystem")
-        .FieldFn("characters",
-                 [](ShopSystem& s, const eng::Json& j, eng::LoadContext& ctx) {
-                     return ReadCharacters(j, ctx, s.characters);
-                 })
-        .FieldFn("items",
-                 [](ShopSystem& s, const eng::Json& j, eng::LoadContext& ctx) { return ReadItems(j, ctx, s.items); })
+        .FieldFn("characters", [](ShopSystem& s, const eng::Json& j,
+                                  eng::LoadContext& ctx) { return ReadCharacters(j, ctx, s.characters); })
+        .FieldFn("items", [](ShopSystem& s, const eng::Json& j,
+                             eng::LoadContext& ctx) { return ReadItems(j, ctx, s.items); })
         .Op("OpenRandomCharacter", &ShopSystem::OpenRandomCharacter)
         .Op("OpenRandomItem", &ShopSystem::OpenRandomItem)
         .Op("BuyRandomCharacter", &ShopSystem::BuyRandomCharacter)

@@ -155,7 +155,8 @@ std::vector<eng::PreferenceWrite> AcquireWrites(const typename K::Entry& e, int 
 bool ShopSystem::Acquire(Character& character, int charge) {
     const int balance = Coins();
     if (charge > balance) return false;
-    if (!eng::Preferences::Get().Write(AcquireWrites<CharacterKind>(character, charge, balance))) return false;
+    if (!eng::Preferences::Get().Write(AcquireWrites<CharacterKind>(character, charge, balance)))
+        return false;
     if (charge >= 0) coins = balance - charge;
     selectedCharacter = &character;
     SetUnlockedCharacters();
@@ -213,7 +214,8 @@ Item* ShopSystem::SelectedItem() {
             selectedItem = i;  // the item read does not store the name again
             return selectedItem;
         }
-        eng::log::Warning("shop: the stored selectedItem '" + shop::Printable(*name) + "' names no item of the catalogue; it is dropped");
+        eng::log::Warning("shop: the stored selectedItem '" + shop::Printable(*name) +
+                          "' names no item of the catalogue; it is dropped");
         garbage = true;
     }
     if (garbage) eng::Preferences::Get().DeleteKey(shop::kSelectedItemKey);
@@ -235,7 +237,8 @@ void ShopSystem::OpenCharacter(Character& character) {
 void ShopSystem::OpenRandomCharacter() {
     std::vector<Character*> locked = LockedCharacters();
     if (locked.empty()) {
-        eng::log::Warning("shop: OpenRandomCharacter: every character is unlocked already; nothing is opened");
+        eng::log::Warning(
+            "shop: OpenRandomCharacter: every character is unlocked already; nothing is opened");
         return;
     }
     Acquire(*locked[eng::Random::Range(0, static_cast<int>(locked.size()))], -1);
@@ -267,7 +270,8 @@ void ShopSystem::BuyRandomCharacter(int price) {
     }
     std::vector<Character*> locked = LockedCharacters();
     if (locked.empty()) {
-        eng::log::Warning("shop: BuyRandomCharacter: every character is unlocked already; nothing is charged");
+        eng::log::Warning(
+            "shop: BuyRandomCharacter: every character is unlocked already; nothing is charged");
         return;
     }
     if (Coins() < price) return;
@@ -309,7 +313,8 @@ bool ShopSystem::CanBuyItem(const Item& item) const {
 
 void ShopSystem::BuyItem(Item& item) {
     if (item.isUnlocked) {
-        eng::log::Warning("shop: BuyItem: '" + item.name + "' is unlocked already; it is selected and nothing is charged");
+        eng::log::Warning("shop: BuyItem: '" + item.name +
+                          "' is unlocked already; it is selected and nothing is charged");
         SelectedItem(&item);
         return;
     }
@@ -361,7 +366,8 @@ std::vector<Item*> ShopSystem::GetSameTypeList(Item::ItemType type) {
 namespace {
 
 template <class E, class ReadEntry>
-std::string ReadCatalogue(const nlohmann::json& j, const char* what, ReadEntry&& read_entry, std::vector<E>& out) {
+std::string ReadCatalogue(const nlohmann::json& j, const char* what, ReadEntry&& read_entry,
+                          std::vector<E>& out) {
     using namespace eng::codec;
     if (!IsArray(j)) return "expected a list of " + std::string(what) + "s, got " + Describe(j);
     std::vector<E> list(ArraySize(j));
@@ -373,7 +379,8 @@ std::string ReadCatalogue(const nlohmann::json& j, const char* what, ReadEntry&&
         std::string err = read_entry(e, list[i]);
         if (!err.empty()) return at + err;
         const std::string& name = NameOf(list[i]);
-        if (name.empty()) return at + "a " + std::string(what) + " needs a \"name\" (it names its stored flag)";
+        if (name.empty())
+            return at + "a " + std::string(what) + " needs a \"name\" (it names its stored flag)";
         if (auto it = first.find(name); it != first.end())
             return at + "the name '" + name + "' is used by item " + std::to_string(it->second) +
                    " already; names must differ (each names its own stored flag)";
@@ -393,50 +400,62 @@ std::string ReadPrice(const nlohmann::json& v, E& e) {
 }  // namespace
 
 std::string ReadCharacters(const nlohmann::json& j, eng::LoadContext&, std::vector<Character>& out) {
-    return ReadCatalogue(j, "character", [](const nlohmann::json& e, Character& c) -> std::string {
-        for (auto& [key, v] : e.items()) {
-            std::string err;
-            if (key == "name") err = eng::codec::ReadString(v, c.name);
-            else if (key == "isUnlocked") err = eng::codec::ReadBool(v, c.isUnlocked);
-            else if (key == "price") {
-                err = ReadPrice(v, c);
-                if (!err.empty()) return err;
-                continue;
-            } else if (key == "prefab") {
-                std::string id;
-                err = eng::codec::ReadAssetId(v, id);
-                if (err.empty() && !id.empty()) {
-                    c.prefab = eng::Assets::Get<eng::Template>(id, &err);
-                    if (c.prefab) err.clear();
-                }
-            } else if (key == "comment") continue;
-            else
-                return "unknown field '" + key + "' of a character (name, prefab, isUnlocked, price)";
-            if (!err.empty()) return key + ": " + err;
-        }
-        return {};
-    }, out);
+    return ReadCatalogue(
+        j, "character",
+        [](const nlohmann::json& e, Character& c) -> std::string {
+            for (auto& [key, v] : e.items()) {
+                std::string err;
+                if (key == "name")
+                    err = eng::codec::ReadString(v, c.name);
+                else if (key == "isUnlocked")
+                    err = eng::codec::ReadBool(v, c.isUnlocked);
+                else if (key == "price") {
+                    err = ReadPrice(v, c);
+                    if (!err.empty()) return err;
+                    continue;
+                } else if (key == "prefab") {
+                    std::string id;
+                    err = eng::codec::ReadAssetId(v, id);
+                    if (err.empty() && !id.empty()) {
+                        c.prefab = eng::Assets::Get<eng::Template>(id, &err);
+                        if (c.prefab) err.clear();
+                    }
+                } else if (key == "comment")
+                    continue;
+                else
+                    return "unknown field '" + key + "' of a character (name, prefab, isUnlocked, price)";
+                if (!err.empty()) return key + ": " + err;
+            }
+            return {};
+        },
+        out);
 }
 
 std::string ReadItems(const nlohmann::json& j, eng::LoadContext&, std::vector<Item>& out) {
-    return ReadCatalogue(j, "item", [](const nlohmann::json& e, Item& it) -> std::string {
-        for (auto& [key, v] : e.items()) {
-            std::string err;
-            if (key == "name") err = eng::codec::ReadString(v, it.name);
-            else if (key == "isUnlocked") err = eng::codec::ReadBool(v, it.isUnlocked);
-            else if (key == "price") {
-                err = ReadPrice(v, it);
-                if (!err.empty()) return err;
-                continue;
-            } else if (key == "type") {
-                int t = 0;
-                err = eng::codec::ReadEnum(v, typeid(Item::ItemType), t);
-                if (err.empty()) it.type = static_cast<Item::ItemType>(t);
-            } else if (key == "comment") continue;
-            else
-                return "unknown field '" + key + "' of an item (name, isUnlocked, price, type)";
-            if (!err.empty()) return key + ": " + err;
-        }
-        return {};
-    }, out);
+    return ReadCatalogue(
+        j, "item",
+        [](const nlohmann::json& e, Item& it) -> std::string {
+            for (auto& [key, v] : e.items()) {
+                std::string err;
+                if (key == "name")
+                    err = eng::codec::ReadString(v, it.name);
+                else if (key == "isUnlocked")
+                    err = eng::codec::ReadBool(v, it.isUnlocked);
+                else if (key == "price") {
+                    err = ReadPrice(v, it);
+                    if (!err.empty()) return err;
+                    continue;
+                } else if (key == "type") {
+                    int t = 0;
+                    err = eng::codec::ReadEnum(v, typeid(Item::ItemType), t);
+                    if (err.empty()) it.type = static_cast<Item::ItemType>(t);
+                } else if (key == "comment")
+                    continue;
+                else
+                    return "unknown field '" + key + "' of an item (name, isUnlocked, price, type)";
+                if (!err.empty()) return key + ": " + err;
+            }
+            return {};
+        },
+        out);
 }

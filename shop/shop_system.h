@@ -40,9 +40,9 @@ struct Item {
     // The item's kind; only compared for equality. 0 is the default kind.
     enum class ItemType { Default = 0, Crosshair = 1, Charm = 2 };
 
-    std::string name;          // unique in the catalogue; never empty
-    bool isUnlocked = false;   // replaced from the store when the shop is created
-    int price = 0;             // coins, >= 0
+    std::string name;         // unique in the catalogue; never empty
+    bool isUnlocked = false;  // replaced from the store when the shop is created
+    int price = 0;            // coins, >= 0
     ItemType type = ItemType::Default;
 };
 

@@ -37,7 +37,8 @@ const Color kCheer{1, 0.86f, 0.3f, 1};
 const Color kHintGood{0.55f, 0.95f, 0.6f, 1};
 const Color kHintBad{1, 0.5f, 0.45f, 1};
 
-GameObject& Node(GameObject& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, Vec2 size) {
+GameObject& Node(GameObject& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos,
+                 Vec2 size) {
     GameObject& go = parent.scene().CreateObject(name, &parent.transform());
     auto& r = go.AddComponent<eng::UIRect>();
     r.anchorMin = anchorMin;
@@ -47,7 +48,8 @@ GameObject& Node(GameObject& parent, const std::string& name, Vec2 anchorMin, Ve
     return go;
 }
 
-eng::Text& Label(GameObject& go, const std::string& text, float size, const Color& colour, bool bold = false) {
+eng::Text& Label(GameObject& go, const std::string& text, float size, const Color& colour,
+                 bool bold = false) {
     auto& t = go.AddComponent<eng::Text>();
     t.text = text;
     t.fontSize = size;
@@ -70,7 +72,8 @@ GameObject* Child(GameObject& go, std::string_view path) {
     size_t start = 0;
     while (t && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
         eng::Transform* next = nullptr;
         for (int i = 0; i < t->childCount(); ++i)
             if (t->GetChild(i).gameObject().name() == part) next = &t->GetChild(i);
@@ -93,7 +96,8 @@ void StoreScreen::Start() {
     if (!built_) {
         ShopSystem* shop = ShopSystem::Instance.get();
         if (!shop) {
-            eng::log::Error("StoreScreen on '" + gameObject().name() + "': the scene has no ShopSystem; the store is empty");
+            eng::log::Error("StoreScreen on '" + gameObject().name() +
+                            "': the scene has no ShopSystem; the store is empty");
             SetHint("The store is closed", kHintBad);
             return;
         }
@@ -111,21 +115,24 @@ void StoreScreen::Build(ShopSystem& shop) {
     const eng::Vec2 cell{300, 340};
     auto grid = [&](eng::Ref<GameObject>& ref, const char* field) -> GameObject* {
         GameObject* g = ref.get();
-        if (!g) eng::log::Error("StoreScreen on '" + gameObject().name() + "': " + field + " is not set in the scene");
+        if (!g)
+            eng::log::Error("StoreScreen on '" + gameObject().name() + "': " + field +
+                            " is not set in the scene");
         return g;
     };
     if (GameObject* g = grid(charactersGrid, "charactersGrid")) {
         for (size_t i = 0; i < shop.characters.size(); ++i) {
             const Character& c = shop.characters[i];
-            characterCards_.emplace_back(MakeCard(*g, c.name, "", c.price, shop::CharacterIcon(c.name), true,
-                                                  static_cast<int>(i)));
+            characterCards_.emplace_back(
+                MakeCard(*g, c.name, "", c.price, shop::CharacterIcon(c.name), true, static_cast<int>(i)));
         }
         if (auto* layout = g->GetComponent<eng::GridLayout>()) layout->Apply();
     }
     if (GameObject* g = grid(itemsGrid, "itemsGrid")) {
         for (size_t i = 0; i < shop.items.size(); ++i) {
             const Item& it = shop.items[i];
-            itemCards_.emplace_back(MakeCard(*g, it.name, it.type == Item::ItemType::Default ? "" : ToString(it.type),
+            itemCards_.emplace_back(MakeCard(*g, it.name,
+                                             it.type == Item::ItemType::Default ? "" : ToString(it.type),
                                              it.price, shop::ItemIcon(it.name), false, static_cast<int>(i)));
         }
         if (auto* layout = g->GetComponent<eng::GridLayout>()) layout->Apply();
@@ -134,8 +141,9 @@ void StoreScreen::Build(ShopSystem& shop) {
     ShowCharacters();
 }
 
-GameObject& StoreScreen::MakeCard(GameObject& grid, const std::string& name, const std::string& subtitle, int price,
-                                  std::shared_ptr<eng::Texture2D> icon, bool characters, int index) {
+GameObject& StoreScreen::MakeCard(GameObject& grid, const std::string& name, const std::string& subtitle,
+                                  int price, std::shared_ptr<eng::Texture2D> icon, bool characters,
+                                  int index) {
     // Card (frame, takes the press) > Face (the shakeable body) > picture, texts, badges.
     GameObject& card = Node(grid, "Card " + name, {0.5f, 1}, {0.5f, 1}, {0, 0}, {300, 340});
     Picture(card, kFrameNone, nullptr, true);
@@ -202,11 +210,14 @@ void StoreScreen::Refresh() {
 
 void StoreScreen::RefreshCard(GameObject& card, bool unlocked, bool selected, bool affordable) {
     if (auto* frame = card.GetComponent<eng::Image>()) frame->color = selected ? kFrameSelected : kFrameNone;
-    if (auto* face = Get<eng::Image>(card, "Face")) face->color = selected ? kFaceSelected : unlocked ? kFaceOwned : kFaceLocked;
-    if (auto* icon = Get<eng::Image>(card, "Face/Icon")) icon->color = unlocked ? Color::White() : kIconLocked;
+    if (auto* face = Get<eng::Image>(card, "Face"))
+        face->color = selected ? kFaceSelected : unlocked ? kFaceOwned : kFaceLocked;
+    if (auto* icon = Get<eng::Image>(card, "Face/Icon"))
+        icon->color = unlocked ? Color::White() : kIconLocked;
     if (GameObject* lock = Child(card, "Face/Lock")) lock->SetActive(!unlocked);
     if (GameObject* row = Child(card, "Face/Price")) row->SetActive(!unlocked);
-    if (auto* amount = Get<eng::Text>(card, "Face/Price/Amount")) amount->color = affordable ? kInk : kPriceShort;
+    if (auto* amount = Get<eng::Text>(card, "Face/Price/Amount"))
+        amount->color = affordable ? kInk : kPriceShort;
     if (auto* state = Get<eng::Text>(card, "Face/State")) {
         state->text = !unlocked ? "" : selected ? "SELECTED" : "OWNED";
         state->color = selected ? kSelected : kOwned;
@@ -350,7 +361,7 @@ void StoreScreen::Celebrate(GameObject& where, const std::string& what) {
     eng::UIRect* layer = effects.get();
     eng::UIRect* from = where.GetComponent<eng::UIRect>();
     if (!layer || !from) return;
-    static const Color palette[] = {{1, 0.3f, 0.35f, 1}, {1, 0.8f, 0.2f, 1}, {0.3f, 0.8f, 0.4f, 1},
+    static const Color palette[] = {{1, 0.3f, 0.35f, 1}, {1, 0.8f, 0.2f, 1},  {0.3f, 0.8f, 0.4f, 1},
                                     {0.3f, 0.6f, 1, 1},  {0.85f, 0.4f, 1, 1}, {1, 1, 1, 1}};
     const Vec2 centre = from->screenRect().center();
     for (int i = 0; i < 44; ++i) {
@@ -365,7 +376,9 @@ void StoreScreen::Celebrate(GameObject& where, const std::string& what) {
         const eng::Vec3 peak{p.x + std::cos(a) * speed, p.y + std::sin(a) * speed, 0};
         eng::Transform& t = piece.transform();
         eng::tween::LocalMoveTo(t, peak, 0.45f).SetEase(eng::Ease::OutCubic);
-        eng::tween::LocalMoveY(t, peak.y - eng::Random::Range(260.f, 420.f), 0.8f).SetDelay(0.45f).SetEase(eng::Ease::InQuad);
+        eng::tween::LocalMoveY(t, peak.y - eng::Random::Range(260.f, 420.f), 0.8f)
+            .SetDelay(0.45f)
+            .SetEase(eng::Ease::InQuad);
         eng::tween::FadeAlpha(piece, 0, 0.5f).SetDelay(0.75f);
         piece.scene().Destroy(&piece, 1.3f);
     }

@@ -55,8 +55,8 @@ class StoreScreen : public eng::Component {
 
   private:
     void Build(ShopSystem& shop);
-    eng::GameObject& MakeCard(eng::GameObject& grid, const std::string& name, const std::string& subtitle, int price,
-                              std::shared_ptr<eng::Texture2D> icon, bool characters, int index);
+    eng::GameObject& MakeCard(eng::GameObject& grid, const std::string& name, const std::string& subtitle,
+                              int price, std::shared_ptr<eng::Texture2D> icon, bool characters, int index);
     void Refresh();
     void RefreshCard(eng::GameObject& card, bool unlocked, bool selected, bool affordable);
     void Refuse(eng::GameObject& what, const std::string& why);

@@ -125,7 +125,8 @@ class StoreBot : public LevelBot {
         return items_ ? shop.items[i].isUnlocked : shop.characters[i].isUnlocked;
     }
     bool Selected(ShopSystem& shop, int i) const {
-        return items_ ? shop.SelectedItem() == &shop.items[i] : shop.SelectedCharacter() == &shop.characters[i];
+        return items_ ? shop.SelectedItem() == &shop.items[i]
+                      : shop.SelectedCharacter() == &shop.characters[i];
     }
     int FirstOwnedOtherThan(ShopSystem& shop, int i) const {
         const size_t n = items_ ? shop.items.size() : shop.characters.size();

@@ -14,7 +14,7 @@
 namespace eng {
 
 class GridLayout : public Component {
-public:
+  public:
     static constexpr const char* kRefTypeName = "GridLayout";
 
     Vec2 cellSize{300, 300};  // canvas units

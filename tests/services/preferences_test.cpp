@@ -316,7 +316,8 @@ TEST_F(PreferenceBatchTest, BatchThatCannotBeWrittenChangesNothing) {
     Preferences p(dir.path);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);  // holds the write lock
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+              SQLITE_OK);  // holds the write lock
     {
         log::Capture capture;
         EXPECT_FALSE(p.Write({PreferenceWrite::Int("coins", 0), PreferenceWrite::Int("flag", 1)}));
@@ -344,7 +345,8 @@ TEST_F(PreferenceBatchTest, KillBetweenBatchesLosesNoHalfBatch) {
         log::SetConsoleEnabled(false);
         Preferences p(dir.path);
         for (int32_t i = 0;; ++i) {
-            if (!p.Write({PreferenceWrite::Int("spent", i + 1), PreferenceWrite::Int("flag" + std::to_string(i), 1)}))
+            if (!p.Write({PreferenceWrite::Int("spent", i + 1),
+                          PreferenceWrite::Int("flag" + std::to_string(i), 1)}))
                 _exit(3);
             if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
         }

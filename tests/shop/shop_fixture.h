@@ -11,10 +11,10 @@
 #include "platform/core/builder.h"
 #include "platform/core/time.h"
 #include "platform/data/asset_db.h"
+#include "platform/render/camera.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
-#include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "shop/shop_system.h"
 #include "tests/support/temp_dir.h"
@@ -56,13 +56,14 @@ class ShopTest : public ::testing::Test {
     }
     // Builds an object "Shop" with a ShopSystem from data into the current scene.
     eng::BuildResult Build(const nlohmann::json& characters, const nlohmann::json& items) {
-        nlohmann::json doc = {{"objects",
-                               {{{"name", "Shop"},
-                                 {"components",
-                                  {{{"type", "ShopSystem"}, {"characters", characters}, {"items", items}}}}}}}};
+        nlohmann::json doc = {
+            {"objects",
+             {{{"name", "Shop"},
+               {"components", {{{"type", "ShopSystem"}, {"characters", characters}, {"items", items}}}}}}}};
         return eng::BuildObjects(rt->scene(), doc, "<shop test>");
     }
-    ShopSystem& MakeShop(const nlohmann::json& characters = Characters(), const nlohmann::json& items = Items()) {
+    ShopSystem& MakeShop(const nlohmann::json& characters = Characters(),
+                         const nlohmann::json& items = Items()) {
         eng::BuildResult r = Build(characters, items);
         EXPECT_TRUE(r.ok()) << r.Message();
         return *r.roots.at(0)->GetComponent<ShopSystem>();

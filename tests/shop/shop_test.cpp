@@ -214,9 +214,11 @@ TEST_F(ShopTest, RandomBuyWithNothingLockedOrTooFewCoinsChargesNothing) {
         shop.OpenRandomItem();
         EXPECT_EQ(shop.Coins(), 500);
         EXPECT_EQ(shop.SelectedCharacter(), &shop.characters[0]);
-        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "BuyRandomCharacter: every character is unlocked already"));
+        EXPECT_TRUE(
+            capture.Contains(LogLevel::Warning, "BuyRandomCharacter: every character is unlocked already"));
         EXPECT_TRUE(capture.Contains(LogLevel::Warning, "BuyRandomItem: every item is unlocked already"));
-        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "OpenRandomCharacter: every character is unlocked already"));
+        EXPECT_TRUE(
+            capture.Contains(LogLevel::Warning, "OpenRandomCharacter: every character is unlocked already"));
         EXPECT_TRUE(capture.Contains(LogLevel::Warning, "OpenRandomItem: every item is unlocked already"));
     }
     prefs().DeleteAll();
@@ -334,7 +336,8 @@ TEST_F(ShopTest, LostOrGarbledSelectionFallsBackToTheFirstEntry) {
 TEST_F(ShopTest, EntryNamesCannotReachTheGamesOwnKeys) {
     prefs().SetInt("currentLevel", 4);
     prefs().SetString("WeaponTexture", R"({"mainTexture":"tex/camo/forest"})");
-    auto chars = nlohmann::json::parse(R"([{"name": "currentLevel", "price": 10}, {"name": "selectedItem"}])");
+    auto chars =
+        nlohmann::json::parse(R"([{"name": "currentLevel", "price": 10}, {"name": "selectedItem"}])");
     auto items = nlohmann::json::parse(
         R"([{"name": "coins", "price": 0}, {"name": "WeaponTexture"}, {"name": "selectedCharacter"}])");
     ShopSystem& shop = MakeShop(chars, items);
@@ -376,7 +379,9 @@ TEST_F(ShopTest, BadCataloguesAreRefusedAtLoad) {
         EXPECT_NE(r.Message().find("ShopSystem."), std::string::npos) << r.Message();  // names the field
     }
     // The same name in both catalogues is fine: each has its own flag.
-    EXPECT_TRUE(Build(nlohmann::json::parse(R"([{"name": "Gold"}])"), nlohmann::json::parse(R"([{"name": "Gold"}])")).ok());
+    EXPECT_TRUE(
+        Build(nlohmann::json::parse(R"([{"name": "Gold"}])"), nlohmann::json::parse(R"([{"name": "Gold"}])"))
+            .ok());
 }
 
 TEST_F(ShopTest, ASecondShopLeavesButStillLoads) {
@@ -470,7 +475,9 @@ TEST_F(ShopTest, LooksFollowTheStoredSelection) {
     }
     const shop::Outfit o = *shop::OutfitOf("Gold Commander");
     EXPECT_EQ(shop::DressSoldier(soldier, o), 5);
-    auto colour = [&](const char* n) { return rt->scene().Find(n)->GetComponent<MeshRenderer>()->material().color(); };
+    auto colour = [&](const char* n) {
+        return rt->scene().Find(n)->GetComponent<MeshRenderer>()->material().color();
+    };
     EXPECT_EQ(colour("Helmet"), o.helmet);
     EXPECT_EQ(colour("LeftLeg"), o.trousers);
     EXPECT_EQ(colour("Head"), o.skin);
@@ -479,7 +486,8 @@ TEST_F(ShopTest, LooksFollowTheStoredSelection) {
     // The same from data, one component on the model's root.
     eng::BuildResult r = eng::BuildObjects(rt->scene(), nlohmann::json::parse(R"({"objects": [
         {"name": "Model", "components": [{"type": "SoldierOutfit", "character": "Navy Diver"}],
-         "children": [{"name": "Jacket", "components": [{"type": "MeshRenderer"}]}]}]})"), "<outfit>");
+         "children": [{"name": "Jacket", "components": [{"type": "MeshRenderer"}]}]}]})"),
+                                           "<outfit>");
     ASSERT_TRUE(r.ok()) << r.Message();
     Step();
     EXPECT_EQ(r.roots[0]->GetComponent<SoldierOutfit>()->dressed(), 1);

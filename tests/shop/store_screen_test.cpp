@@ -1,5 +1,6 @@
 // The store screen and the coins for a win, in the real main scene with the
 // fixture level, driven through the real input path.
+#include "shop/store_screen.h"
 #include "frame/game_manager.h"
 #include "frame/level_manager.h"
 #include "frame/ui_manager.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/widgets.h"
 #include "shop/coins.h"
 #include "shop/shop_keys.h"
-#include "shop/store_screen.h"
 #include "shop_fixture.h"
 
 using namespace eng;
@@ -108,8 +108,12 @@ TEST_F(StoreScene, TappingCardsBuysSelectsOrRefuses) {
     EXPECT_GT(rt->scene().Find("Effects")->transform().childCount(), 0);
     Step(120);
     EXPECT_EQ(rt->scene().Find("Effects")->transform().childCount(), 0);  // the confetti is gone again
-    EXPECT_EQ(card(true, 1).transform().localScale(), (Vec3{1, 1, 1}));  // the pop is over
-    Text* balance = rt->scene().Find("StoreScreen")->GetComponentInChildren<CoinBalance>()->gameObject().GetComponent<Text>();
+    EXPECT_EQ(card(true, 1).transform().localScale(), (Vec3{1, 1, 1}));   // the pop is over
+    Text* balance = rt->scene()
+                        .Find("StoreScreen")
+                        ->GetComponentInChildren<CoinBalance>()
+                        ->gameObject()
+                        .GetComponent<Text>();
     EXPECT_EQ(balance->text, "10");
 
     // Navy Diver (400): too dear; the card shakes and comes back, one buzz.
@@ -119,7 +123,8 @@ TEST_F(StoreScene, TappingCardsBuysSelectsOrRefuses) {
     EXPECT_EQ(shop().Coins(), 10);
     EXPECT_FALSE(shop().characters[4].isUnlocked);
     EXPECT_EQ(vibration->count(), buzzes + 1);
-    EXPECT_NE(rt->scene().Find("Hint")->GetComponent<Text>()->text.find("Not enough coins"), std::string::npos);
+    EXPECT_NE(rt->scene().Find("Hint")->GetComponent<Text>()->text.find("Not enough coins"),
+              std::string::npos);
     Step(60);
     EXPECT_EQ(rt->scene().Find("Card Navy Diver")->transform().GetChild(0).localPosition(), rest);
 
