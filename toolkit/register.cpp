@@ -2,6 +2,7 @@
 
 #include "platform/core/registry.h"
 #include "toolkit/camera_mover.h"
+#include "toolkit/intro_glide.h"
 #include "toolkit/rotation.h"
 #include "toolkit/scene_loader.h"
 #include "toolkit/vibration.h"
@@ -20,5 +21,9 @@ void RegisterToolkitComponents(eng::Registry& r) {
         .Op("Start", &Rotator::Start)
         .Op("StopRotation", &Rotator::StopRotation);
     r.Add<TarquellUtility::CameraManager>("CameraManager");
+    r.Add<IntroGlide>("IntroGlide")
+        .Field("wideOffset", &IntroGlide::wideOffset)
+        .Field("wideTilt", &IntroGlide::wideTilt)
+        .Field("arc", &IntroGlide::arc);
     r.Add<SceneLoader>("SceneLoader").Op("LoadScene", &SceneLoader::LoadScene);
 }
