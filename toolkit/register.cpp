@@ -1,6 +1,7 @@
 #include "toolkit/register.h"
 
 #include "platform/core/registry.h"
+#include "toolkit/bobbing.h"
 #include "toolkit/camera_mover.h"
 #include "toolkit/intro_glide.h"
 #include "toolkit/rotation.h"
@@ -21,6 +22,10 @@ void RegisterToolkitComponents(eng::Registry& r) {
         .Op("Start", &Rotator::Start)
         .Op("StopRotation", &Rotator::StopRotation);
     r.Add<TarquellUtility::CameraManager>("CameraManager");
+    r.Add<Bobbing>("Bobbing")
+        .Field("distance", &Bobbing::distance)
+        .Field("speed", &Bobbing::speed)
+        .Field("slowMultiplierInTime", &Bobbing::slowMultiplierInTime);
     r.Add<IntroGlide>("IntroGlide")
         .Field("wideOffset", &IntroGlide::wideOffset)
         .Field("wideTilt", &IntroGlide::wideTilt)
