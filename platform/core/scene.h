@@ -74,8 +74,18 @@ public:
 
     // Asks the runtime to rebuild the scene from its file at the end of the frame.
     void RequestReload() { reload_requested_ = true; }
+    // Asks the runtime to replace this scene by the scene file `id` at the end of the frame.
+    void RequestLoad(std::string id) {
+        requested_scene_ = std::move(id);
+        reload_requested_ = true;
+    }
     bool reloadRequested() const { return reload_requested_; }
-    void CancelReload() { reload_requested_ = false; }
+    // The scene asked for by RequestLoad, or "" for this scene's own file.
+    const std::string& requestedScene() const { return requested_scene_; }
+    void CancelReload() {
+        reload_requested_ = false;
+        requested_scene_.clear();
+    }
 
     // --- frame passes, called by the runtime in frame order ---
     void RunStartPass();
@@ -120,6 +130,7 @@ private:
     std::vector<GameObject*> batch_;
     int batch_depth_ = 0;
     bool reload_requested_ = false;
+    std::string requested_scene_;
     Scheduler scheduler_;
 };
 

@@ -123,9 +123,10 @@ float InputSystem::axis(std::string_view name, bool raw) const {
     const_cast<InputSystem*>(this)->EnsureAxes();
     for (const Axis& a : axes_) {
         if (a.name != name) continue;
-        if (!raw) return a.value;
+        if (!raw) return Clamp(a.value + a.fed, -1.f, 1.f);
         auto held = [&](const Key (&ks)[2]) { return state_.keys[K(ks[0])] || state_.keys[K(ks[1])]; };
-        return (held(a.positive) ? 1.f : 0.f) - (held(a.negative) ? 1.f : 0.f);
+        const float fed = a.fed > 0 ? 1.f : (a.fed < 0 ? -1.f : 0.f);
+        return Clamp((held(a.positive) ? 1.f : 0.f) - (held(a.negative) ? 1.f : 0.f) + fed, -1.f, 1.f);
     }
     std::string n(name);
     if (std::find(unknown_axes_.begin(), unknown_axes_.end(), n) == unknown_axes_.end()) {
@@ -174,9 +175,16 @@ void InputSystem::SetKey(Key key, bool down) {
     PushKey(key, down);
 }
 
+void InputSystem::FeedAxis(std::string_view name, float value) {
+    EnsureAxes();
+    for (Axis& a : axes_)
+        if (a.name == name && std::isfinite(value)) a.fed += value;
+}
+
 void InputSystem::BeginFrame(float dt) {
     EnsureAxes();
     ++frame_;
+    for (Axis& a : axes_) a.fed = 0;
     if (record_) {
         ++record_frame_;
         if (dt != record_dt_) {

@@ -71,6 +71,12 @@ public:
     void PushKey(Key key, bool down);
     void Push(const InputEvent& e);
 
+    // --- on-screen controls ---
+    // Adds `value` to the named axis for the rest of this frame (GetAxis and
+    // GetAxisRaw then read keys + fed values, clamped to -1..1). A joystick that
+    // feeds the axes calls it during Update; every frame starts with nothing fed.
+    void FeedAxis(std::string_view name, float value);
+
     // --- programmatic state (bots): the wanted state at the next frame ---
     void SetPointer(bool held, Vec2 pixels);
     void SetKey(Key key, bool down);
@@ -127,6 +133,7 @@ private:
         float sensitivity = 3, gravity = 3;
         bool snap = true;
         float value = 0;
+        float fed = 0;  // FeedAxis this frame
     };
     struct Timed {
         int frame;

@@ -266,6 +266,22 @@ std::shared_ptr<Texture2D> Stripes(Rgba8 a, Rgba8 b, int count, int size) {
     return t;
 }
 
+// A soft round dab: grey level 1 at the centre falling smoothly to 0 at the edge
+// (a dent stamp), alpha 255.
+std::shared_ptr<Texture2D> Radial(int size) {
+    auto t = std::make_shared<Texture2D>(size, size, Rgba8{0, 0, 0, 255});
+    const float c = size * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f - c) / c, dy = (y + 0.5f - c) / c;
+            const float r = std::min(1.f, std::sqrt(dx * dx + dy * dy));
+            const float k = 1.f - r * r * (3.f - 2.f * r);  // smoothstep falloff
+            const auto g = static_cast<uint8_t>(std::lround(k * 255.f));
+            t->SetPixel(x, y, {g, g, g, 255});
+        }
+    return t;
+}
+
 std::shared_ptr<Texture2D> Gradient(Rgba8 bottom, Rgba8 top, int size) {
     Color b = ToColor(bottom), t = ToColor(top);
     return Generate(std::clamp(size, 2, 1024), std::clamp(size, 2, 1024),
@@ -556,6 +572,10 @@ std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error) {
             for (auto& n : CamoPalettes()) names += (names.empty() ? "" : ", ") + n;
             return bad("unknown camouflage palette '" + a[1] + "' (known: " + names + ")");
         }
+    } else if (kind == "radial") {
+        int n = 16;
+        if (a.size() != 2 || !ParseInt(a[1], 2, 256, n)) return bad("expected tex/radial/<size 2..256>");
+        t = Radial(n);
     } else if (kind == "card") {
         uint32_t seed;
         if (a.size() < 3 || a.size() > 4 || !seed_at(3, seed))
@@ -579,7 +599,7 @@ std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error) {
         return bad(
             "unknown generator '" + kind +
             "' (known: white, black, grey, normal-flat, solid, checker, stripes, gradient, noise, metal, "
-            "camo, grime, dirt, card)");
+            "camo, grime, dirt, card, radial)");
     }
     t->name = id;
     return t;

@@ -12,6 +12,7 @@
 //   tex/camo/<palette>[/seed]          camouflage; palettes from CamoPalettes()
 //   tex/grime[/seed]                   dirt overlay: brown, alpha = how dirty (tiles)
 //   tex/dirt[/seed]                    opaque mud and grease
+//   tex/radial/<size>                  a soft round dab (grey 1 at the centre to 0 at the edge), size x size
 //   tex/card/<style>/<badge>[/seed]    an ID card face (256x160): header band in the
 //                                      style's colour, a photo with a head-and-shoulders
 //                                      silhouette, text lines, and a badge; styles from

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -175,9 +176,28 @@ std::shared_ptr<Texture2D> ResolveTextureId(const std::string& id, std::string& 
     return t;
 }
 
+// "rendertexture/<name>/<W>x<H>": one shared target per id, its size in the id.
+std::shared_ptr<RenderTexture> ResolveRenderTextureId(const std::string& id, std::string& error) {
+    const std::string prefix = "rendertexture/";
+    const size_t slash = id.rfind('/');
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (id.rfind(prefix, 0) != 0 || slash <= prefix.size() ||
+        std::sscanf(id.c_str() + slash + 1, "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 1 || h < 1 ||
+        w > kMaxImageSide || h > kMaxImageSide) {
+        error = "'" + id + "' is not a render texture id (rendertexture/<name>/<W>x<H>, sides 1.." +
+                std::to_string(kMaxImageSide) + ")";
+        return nullptr;
+    }
+    auto t = std::make_shared<RenderTexture>(w, h);
+    t->name = id;
+    return t;
+}
+
 void InstallRenderResolvers() {
     Assets::SetResolver<Mesh>(ResolveMeshId);
     Assets::SetResolver<Texture2D>(ResolveTextureId);
+    Assets::SetResolver<RenderTexture>(ResolveRenderTextureId);
 }
 
 }  // namespace eng

@@ -58,3 +58,19 @@ void Texture2D::Blit(const Texture2D& src) {
 }
 
 }  // namespace eng
+
+namespace eng {
+namespace {
+int g_live_render_textures = 0;
+}
+
+RenderTexture::RenderTexture(int width, int height, int depth_bits)
+    : Texture2D(width, height, {0, 0, 0, 0}), depth_bits_(depth_bits) {
+    ++g_live_render_textures;
+}
+
+RenderTexture::~RenderTexture() { --g_live_render_textures; }
+
+int RenderTexture::LiveCount() { return g_live_render_textures; }
+
+}  // namespace eng

@@ -50,11 +50,21 @@ protected:
     uint64_t version_ = 1;
 };
 
-// A texture that can be a render target (also drawn into on the CPU).
+// A texture that can be a render target (drawn into on the CPU: see
+// graphics.h). Scene data names one by id "rendertexture/<name>/<W>x<H>"
+// (one shared target per id, like any asset); code makes its own with
+// std::make_shared. LiveCount() tells how many exist (leak checks).
 class RenderTexture : public Texture2D {
 public:
-    RenderTexture(int width, int height, int depth_bits = 32) : Texture2D(width, height, {0, 0, 0, 0}), depth_bits_(depth_bits) {}
+    static constexpr const char* kAssetKind = "rendertexture";
+
+    RenderTexture(int width, int height, int depth_bits = 32);
+    ~RenderTexture() override;
+    RenderTexture(const RenderTexture&) = delete;
+    RenderTexture& operator=(const RenderTexture&) = delete;
     int depthBits() const { return depth_bits_; }
+
+    static int LiveCount();
 
 private:
     int depth_bits_;

@@ -91,7 +91,8 @@ bool Runtime::LoadScene(const std::string& id, std::string& error) {
 
 void Runtime::Reload() {
     ++reloads_;
-    std::string id = scene_id_;
+    // A copy: the scene (and the id it holds) goes away first.
+    std::string id = scene_->requestedScene().empty() ? scene_id_ : scene_->requestedScene();
     std::string err;
     if (id.empty()) {
         const std::string name = scene_->name();  // a copy: the scene goes away first
@@ -146,7 +147,7 @@ void Runtime::Frame(float dt) {
     renderer_->Render(scene);
     // 11. Routines waiting for the end of the frame.
     scene.scheduler().RunEndOfFrame();
-    // 12. Deferred destruction; then a reload asked for during the frame.
+    // 12. Deferred destruction; then a reload (or another scene) asked for during the frame.
     scene.FlushDestroyed();
     if (scene.reloadRequested()) Reload();
 }

@@ -34,6 +34,7 @@ public:
     bool snapY = false;
     float deadZone = 0.f;     // 0..1 of the handle's travel
     float handleRange = 1.f;  // handle travel in background radii
+    bool feedAxes = false;    // while held, also drives the "Horizontal" and "Vertical" input axes
     Ref<UIRect> background;
     Ref<UIRect> handle;
 

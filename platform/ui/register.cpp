@@ -86,6 +86,7 @@ void RegisterUiComponents(Registry& r) {
         .Field("snapY", &VirtualJoystick::snapY)
         .Field("deadZone", &VirtualJoystick::deadZone)
         .Field("handleRange", &VirtualJoystick::handleRange)
+        .Field("feedAxes", &VirtualJoystick::feedAxes)
         .Field("background", &VirtualJoystick::background)
         .Field("handle", &VirtualJoystick::handle);
 }

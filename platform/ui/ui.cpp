@@ -385,6 +385,10 @@ void Ui::Step(Scene& scene) {
         if (VirtualJoystick* js = g_stick.get()) js->PointerUp();
         g_stick.reset();
     }
+    if (VirtualJoystick* js = g_stick.get(); js && js->feedAxes && js->isHeld()) {
+        InputSystem::Get().FeedAxis("Horizontal", js->Horizontal());
+        InputSystem::Get().FeedAxis("Vertical", js->Vertical());
+    }
 }
 
 Button* Ui::Hit(const Vec2& screen) {
