@@ -198,10 +198,19 @@ void FitCanvas(Game& game) {
     }
 }
 
+// A hidden page (another tab, the phone's home screen) and the phone's back
+// gesture pause the game; the frame clock does not jump when it comes back.
+bool g_hidden = false, g_held = false;
+
+void UpdatePause() {
+    if (!g_game) return;
+    g_game->paused = g_hidden || g_held;
+    if (g_game->paused) PersistSaves();
+}
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (!g_game) return EM_FALSE;
-    g_game->paused = e->hidden;
-    if (e->hidden) PersistSaves();
+    g_hidden = e->hidden;
+    UpdatePause();
     return EM_FALSE;
 }
 
@@ -273,7 +282,14 @@ EMSCRIPTEN_KEEPALIVE void ta_start() {
         EM_ASM({ Module.taFatal(UTF8ToString($0)); }, error.c_str());
         return;
     }
-    auto renderer = eng::CreateGlRenderer(*game->window, error);
+    // A phone's browser (and a software rasteriser) has less to spend per
+    // pixel than a desktop: no multisampling by default, a smaller shadow map.
+    eng::GlRendererSettings quality;
+    quality.msaaSamples = 1;
+    quality.shadowMapSize = 512;
+    if (std::string v = QueryParam("msaa"); !v.empty()) quality.msaaSamples = std::atoi(v.c_str());
+    if (std::string v = QueryParam("shadows"); !v.empty()) quality.shadowMapSize = std::atoi(v.c_str());
+    std::unique_ptr<eng::Renderer> renderer = eng::GlRenderer::Create(*game->window, error, quality);
     if (!renderer) {
         EM_ASM({ Module.taFatal(UTF8ToString($0)); }, error.c_str());
         return;
@@ -316,6 +332,12 @@ EMSCRIPTEN_KEEPALIVE const char* ta_status() {
           ",\"screen\":[" + std::to_string(eng::Screen::width()) + "," + std::to_string(eng::Screen::height()) +
           "],\"fps\":" + std::to_string(g_game ? g_game->fps : 0.0) + "}";
     return out.c_str();
+}
+
+// The page's pause overlay (shown after the phone's back gesture): 1 pauses, 0 resumes.
+EMSCRIPTEN_KEEPALIVE void ta_pause(int on) {
+    g_held = on != 0;
+    UpdatePause();
 }
 
 // Short names of the shipped levels (the main scene's list), comma-separated.

@@ -38,9 +38,11 @@ const context = await browser.newContext({ viewport: { width: 390, height: 844 }
 const page = await context.newPage();
 const cdp = await context.newCDPSession(page);
 const consoleErrors = [];
+const consoleLines = [];
 let firstFrameMs = null;
 page.on('console', (m) => {
   const t = m.text();
+  consoleLines.push(t);
   const harmless = /GPU stall due to ReadPixels|favicon/.test(t);
   if ((m.type() === 'error' || (m.type() === 'warning' && /failed|error/i.test(t))) && !harmless)
     consoleErrors.push(t);
@@ -108,6 +110,17 @@ try {
   s = await status();
   check('progress survives a page reload', warm.ok && s.levelText === 'Level 2', s.levelText);
 
+  // The phone's back gesture pauses the game; a tap goes on.
+  await page.evaluate(() => history.back());
+  await page.waitForTimeout(400);
+  const f1 = (await status()).frames;
+  await page.waitForTimeout(600);
+  const f2 = (await status()).frames;
+  await page.touchscreen.tap(195, 422);
+  await page.waitForTimeout(600);
+  const f3 = (await status()).frames;
+  check('the back gesture pauses and a tap resumes', f1 === f2 && f3 > f2, `frames ${f1}, ${f2}, ${f3}`);
+
   // 4. A real level, played by its bot through real touch events.
   await open('?level=cartridge&bot=touch&seed=1');
   await page.waitForTimeout(1000);
@@ -143,6 +156,16 @@ try {
     await tapUi('PlayButton');
     figures[`fps_${name}`] = Number((await fpsOver(3000)).toFixed(1));
   }
+  // A damaged store starts clean with a warning, as on the desktop.
+  await page.evaluate(() => { FS.writeFile('/save/prefs.db', 'not a database'); Module.ccall('ta_persist', null, [], []); });
+  await page.waitForTimeout(500);
+  const before = consoleErrors.length, linesBefore = consoleLines.length;
+  await open('?level=fixture');
+  s = await status();
+  const warned = consoleLines.slice(linesBefore).some((t) => /is damaged/.test(t));
+  check('a damaged store is set aside and the game starts clean', s.levelText === 'Level 1' && warned, s.levelText);
+  consoleErrors.splice(before);
+
   const mem = await page.evaluate(() => ({ js: performance.memory ? performance.memory.usedJSHeapSize : 0,
                                            wasm: Module.HEAP8 ? Module.HEAP8.length : 0 }));
   figures.jsHeapMB = Number((mem.js / 1048576).toFixed(1));
