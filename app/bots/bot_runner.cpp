@@ -4,28 +4,42 @@
 #include "frame/level_manager.h"
 #include "platform/input/input.h"
 
-// Input of the bot, handed to the real input path.
+namespace {
+
+// The real input path: the wanted state becomes input events of the next frame.
+class InputSystemSink final : public BotInputSink {
+  public:
+    void Pointer(bool held, eng::Vec2 screen) override { eng::InputSystem::Get().SetPointer(held, screen); }
+    void Key(eng::Key key, bool down) override { eng::InputSystem::Get().SetKey(key, down); }
+};
+
+InputSystemSink g_input_system_sink;
+
+}  // namespace
+
+// Input of the bot, handed to its sink.
 class BotRunner::Context final : public BotContext {
   public:
-    Context(bool lose, uint64_t seed) : BotContext(lose, seed) {}
+    Context(bool lose, uint64_t seed, BotInputSink& sink) : BotContext(lose, seed), sink_(sink) {}
     void PointerDown(eng::Vec2 screen) override {
         last_ = screen;
-        eng::InputSystem::Get().SetPointer(true, screen);
+        sink_.Pointer(true, screen);
     }
     void PointerMove(eng::Vec2 screen) override {
         last_ = screen;
-        eng::InputSystem::Get().SetPointer(true, screen);
+        sink_.Pointer(true, screen);
     }
-    void PointerUp() override { eng::InputSystem::Get().SetPointer(false, last_); }
-    void KeyDown(eng::Key key) override { eng::InputSystem::Get().SetKey(key, true); }
-    void KeyUp(eng::Key key) override { eng::InputSystem::Get().SetKey(key, false); }
+    void PointerUp() override { sink_.Pointer(false, last_); }
+    void KeyDown(eng::Key key) override { sink_.Key(key, true); }
+    void KeyUp(eng::Key key) override { sink_.Key(key, false); }
 
   private:
+    BotInputSink& sink_;
     eng::Vec2 last_{0, 0};
 };
 
-BotRunner::BotRunner(bool lose, uint64_t seed)
-    : lose_(lose), seed_(seed), ctx_(std::make_unique<Context>(lose, seed)) {}
+BotRunner::BotRunner(bool lose, uint64_t seed, BotInputSink* sink)
+    : lose_(lose), seed_(seed), ctx_(std::make_unique<Context>(lose, seed, sink ? *sink : g_input_system_sink)) {}
 
 BotRunner::~BotRunner() = default;
 

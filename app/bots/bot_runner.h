@@ -7,12 +7,23 @@
 
 #include "app/bots/level_bot.h"
 
+// Where a bot's input goes. By default it is handed to the game's input
+// system for the next frame; the browser test takes it instead and plays it
+// back as real touch events.
+class BotInputSink {
+  public:
+    virtual ~BotInputSink() = default;
+    virtual void Pointer(bool held, eng::Vec2 screen) = 0;
+    virtual void Key(eng::Key key, bool down) = 0;
+};
+
 class BotRunner {
   public:
     enum class Outcome { Playing, Won, Lost, Failed };
 
-    // `lose`: the bot is told to lose on purpose.
-    BotRunner(bool lose, uint64_t seed);
+    // `lose`: the bot is told to lose on purpose. `sink` (kept by the caller,
+    // nullptr = the input system) receives the bot's input.
+    BotRunner(bool lose, uint64_t seed, BotInputSink* sink = nullptr);
     ~BotRunner();
 
     // Before each frame: the bot gives that frame's input (once it has begun).

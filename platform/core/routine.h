@@ -12,7 +12,7 @@
 // again, not even the rest of its body.
 #pragma once
 
-#include <coroutine>
+#include "platform/core/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

@@ -79,6 +79,9 @@ class Window {
     void SetEventListener(std::function<void(const SDL_Event&)> listener) { listener_ = std::move(listener); }
 
     SDL_Window* sdlWindow() const { return window_; }
+    // Reads the drawable size again (after the host resized the surface
+    // itself, as a browser page does with its canvas).
+    void SyncSize() { UpdateSize(); }
 
   private:
     Window() = default;

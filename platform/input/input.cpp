@@ -90,7 +90,8 @@ void InputSystem::Configure(const nlohmann::json& project) {
         return;
     }
     for (auto& [name, v] : axes.items()) {
-        auto it = std::find_if(axes_.begin(), axes_.end(), [&](const Axis& a) { return a.name == name; });
+        const std::string& key = name;  // lambdas cannot capture a structured binding on every compiler
+        auto it = std::find_if(axes_.begin(), axes_.end(), [&](const Axis& a) { return a.name == key; });
         if (it == axes_.end()) {
             log::Warning("project.json: axes." + name + ": unknown axis (known: Horizontal, Vertical)");
             continue;

@@ -2,9 +2,10 @@
 
 #include <stb_image.h>
 
-#include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -27,10 +28,11 @@ bool ParseNumbers(const std::string& s, std::vector<float>& out) {
     while (start <= s.size()) {
         size_t x = s.find('x', start);
         std::string part = s.substr(start, x == std::string::npos ? std::string::npos : x - start);
-        float v = 0;
-        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
-        if (part.empty() || ec != std::errc() || p != part.data() + part.size() || !std::isfinite(v))
-            return false;
+        // strtof rather than from_chars: not every standard library has the float overload yet.
+        char* end = nullptr;
+        float v = part.empty() || std::isspace(static_cast<unsigned char>(part[0])) ? 0.f
+                                                                                  : std::strtof(part.c_str(), &end);
+        if (part.empty() || end != part.c_str() + part.size() || !std::isfinite(v)) return false;
         out.push_back(v);
         if (x == std::string::npos) break;
         start = x + 1;
