@@ -1,6 +1,8 @@
 #include "platform/runtime/runtime.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/anim/animation_system.h"
 #include "platform/anim/register.h"
@@ -19,6 +21,10 @@
 #include "platform/ui/register.h"
 
 namespace eng {
+
+namespace {
+constexpr int kMaxFixedStepsPerFrame = 1000;
+}  // namespace
 
 void RegisterPlatformComponents() {
     static bool done = false;
@@ -120,6 +126,15 @@ void Runtime::Frame(float dt) {
     clock.fixedAccumulator += clock.deltaTime;
     const double step = clock.fixedDeltaTime;
     std::chrono::steady_clock::duration physics_time{};
+    if (step > 0) {
+        // No more steps than maxFixedTimePerFrame holds (and never more than
+        // kMaxFixedStepsPerFrame, whatever the settings): the rest is dropped.
+        const double most = std::max(step, static_cast<double>(clock.maxFixedTimePerFrame));
+        const double steps = std::min(std::floor(most / step + 1e-9), static_cast<double>(kMaxFixedStepsPerFrame));
+        const double cap = steps * step;
+        if (clock.fixedAccumulator + 1e-9 >= cap + step)
+            clock.fixedAccumulator = cap + std::fmod(clock.fixedAccumulator, step);
+    }
     while (step > 0 && clock.fixedAccumulator + 1e-9 >= step) {
         clock.fixedAccumulator -= step;
         clock.inFixedStep = true;

@@ -1,5 +1,8 @@
 #include "platform/services/json_record.h"
 
+#include "platform/core/json_text.h"
+
+#include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
@@ -15,8 +18,11 @@ std::optional<nlohmann::json> ParseJsonTolerant(const std::string& text) {
         // (the parser would silently keep the last one).
         std::vector<std::unordered_set<std::string>> keys;
         bool duplicate = false;
-        auto cb = [&](int, nlohmann::json::parse_event_t ev, nlohmann::json& parsed) {
+        auto cb = [&](int depth, nlohmann::json::parse_event_t ev, nlohmann::json& parsed) {
             using E = nlohmann::json::parse_event_t;
+            if ((ev == E::object_start || ev == E::array_start) && depth >= kMaxJsonDepth) {
+                throw std::length_error("nested too deep");
+            }
             switch (ev) {
                 case E::object_start:
                     keys.emplace_back();
