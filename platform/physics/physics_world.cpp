@@ -1335,7 +1335,17 @@ bool PhysicsWorld::Impl::Raycast(const Vec3& origin, const Vec3& direction, floa
                                  QueryTriggers triggers, RaycastHit* hit) {
     Sync(0, false);
     float len = glm::length(direction);
-    if (!(len > 1e-12f) || !(maxDistance > 0) || !std::isfinite(len)) return false;
+    if (!std::isfinite(origin.x + origin.y + origin.z) || !std::isfinite(len)) {
+        // A NaN or infinite ray (from a transform that cannot be inverted):
+        // no hit, and one error line for the run rather than one a frame.
+        static bool logged = false;
+        if (!logged)
+            log::Error("Raycast: the ray's origin or direction is not finite (a zero-scale or broken transform?); "
+                       "no hit. Further ones are not logged");
+        logged = true;
+        return false;
+    }
+    if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
     Vec3 d = direction / len;
     float dist = std::isfinite(maxDistance) ? std::min(maxDistance, phys::kFarRay) : phys::kFarRay;
     btVector3 from = ToBt(origin), to = ToBt(origin + d * dist);
