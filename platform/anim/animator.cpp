@@ -8,6 +8,7 @@
 
 #include "platform/anim/anim_registry.h"
 #include "platform/core/game_object.h"
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/transform.h"
@@ -18,10 +19,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::string Describe(const Json& j) {
-    std::string s = j.dump();
-    return s.size() > 60 ? s.substr(0, 57) + "..." : s;
-}
+std::string Describe(const Json& j) { return DescribeJson(j); }
 
 // [[t, x, y, z], ...]; with `allow_uniform`, [t, s] too.
 template <class V, class Make>

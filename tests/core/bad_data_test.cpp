@@ -80,15 +80,23 @@ TEST(JsonTextTest, RefusesWhatCannotBeReadWithThePlace) {
 }
 
 TEST(JsonTextTest, DescriptionsStayShortForAnyValue) {
+    // Built in code, not parsed, so no depth limit; moved, never copied
+    // (a copy walks it recursively).
     json deep = 1;
-    for (int i = 0; i < 20000; ++i) deep = json::array({std::move(deep)});  // built, not parsed: no limit
+    for (int i = 0; i < 20000; ++i) {
+        json level = json::array();
+        level.push_back(std::move(deep));
+        deep = std::move(level);
+    }
     json wide = json::array();
     for (int i = 0; i < 10000; ++i) wide.push_back(i);
-    const std::string described[] = {DescribeJson(deep), DescribeJson(wide), DescribeJson(std::string(5000, 'x')),
-                                     DescribeJson(json{{"k", deep}})};
-    for (const std::string& d : described) EXPECT_LE(d.size(), 60u) << d;
-    EXPECT_EQ(DescribeJson(json::array({1, 2})), "a list [1,2]");
     EXPECT_EQ(DescribeJson(deep), "a list [[...]]");
+    json holder = json::object();
+    holder["k"] = std::move(deep);
+    const std::string described[] = {DescribeJson(holder), DescribeJson(wide), DescribeJson(std::string(5000, 'x'))};
+    for (const std::string& d : described) EXPECT_LE(d.size(), 60u) << d;
+    EXPECT_EQ(DescribeJson(holder), R"(an object {"k":[...]})");
+    EXPECT_EQ(DescribeJson(json::array({1, 2})), "a list [1,2]");
 }
 
 TEST_F(BadDataTest, NumbersBeyondTheirFieldsRangeFailNamingTheField) {
