@@ -179,15 +179,14 @@ expect 0 prefs --data-dir "$W"
 
 # One data folder, one game: a second process is refused while the first runs.
 L="$WORK/locked"
-"$GAME" --headless --level fixture --frames 100000000 --data-dir "$L" >/dev/null 2>&1 &
+"$GAME" --headless --level fixture --frames 100000000 --data-dir "$L" >"$WORK/first.out" 2>"$WORK/first.err" &
 first=$!
-refused=0
-for _ in $(seq 1 100); do
-    "$GAME" --headless --level fixture --frames 1 --data-dir "$L" >"$WORK/out" 2>"$WORK/err"
-    if [ $? = 1 ]; then refused=1; break; fi
-    sleep 0.1
+# Wait until the first one holds the lock (the system's lock table lists it).
+for _ in $(seq 1 400); do
+    [ -e "$L/instance.lock" ] && grep -q ":$(stat -c %i "$L/instance.lock") " /proc/locks && break
+    sleep 0.05
 done
-[ "$refused" = 1 ] || fail "a second game on the same data folder was not refused"
+expect 1 --headless --level fixture --frames 1 --data-dir "$L"
 contains "$WORK/err" "another process is using the data folder '$L'"
 expect 1 prefs --data-dir "$L" --set currentLevel=int:1
 contains "$WORK/err" "close the game first"
