@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
         app.add_subcommand("events", "Print the stored analytics events: TIME<TAB>KIND<TAB>NAME");
     events->add_option("--data-dir", events_dir, "Folder of the player's saves")->type_name("DIR");
     CLI::App* prefs =
-        app.add_subcommand("prefs", "Print the stored preferences: KEY<TAB>int|string<TAB>VALUE");
+        app.add_subcommand(
+            "prefs", "Print the stored preferences (KEY<TAB>int|string<TAB>VALUE), or change them with --set/--delete");
     prefs->add_option("--data-dir", prefs_dir, "Folder of the player's saves")->type_name("DIR");
     prefs->add_option("--set", o.prefsSet,
                       "Store a value: KEY=int:N or KEY=string:TEXT (escapes \\t \\n \\r \\\\ as the listing "
