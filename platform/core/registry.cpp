@@ -5,10 +5,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/json_text.h"
-
-#include "platform/core/log.h"
 #include "platform/core/game_object.h"
+#include "platform/core/json_text.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 
 namespace eng {
