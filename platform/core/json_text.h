@@ -19,7 +19,8 @@ namespace eng {
 inline constexpr int kMaxJsonDepth = 128;
 
 struct JsonTextOptions {
-    bool comments = false;  // allow // and /* */ comments (asset files)
+    bool comments = false;        // allow // and /* */ comments (asset files)
+    bool uniqueKeys = false;      // refuse an object naming a key twice (stored records)
 };
 
 // The parsed value, or nullopt and `error` ("parse error at line 3, column 7:
