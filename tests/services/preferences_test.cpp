@@ -314,11 +314,12 @@ std::map<std::string, size_t> Snapshot(const fs::path& dir) {
 
 // Runs `body` in a child process (as an unprivileged user when the tests run
 // as root, so that file modes hold); the child's exit code is the result.
+constexpr int kCannotDropPrivileges = 100;
 int InChild(const std::function<int()>& body) {
     pid_t pid = fork();
     if (pid == 0) {
         log::SetConsoleEnabled(false);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kCannotDropPrivileges);
         _exit(body());
     }
     int status = 0;
@@ -468,9 +469,10 @@ TEST_F(PreferencesTest, ReadOnlyFolderStillReadsTheSavedValues) {
             if (!p.AddInt("currentLevel", 1) || p.GetInt("currentLevel") != 4) return 4;  // for this run
             return 0;
         });
+        fs::permissions(folder.path, fs::perms::owner_all);
+        if (code == kCannotDropPrivileges) GTEST_SKIP() << "running as root without the right to change user";
         EXPECT_EQ(code, 0);
         EXPECT_EQ(Snapshot(folder.path), before);
-        fs::permissions(folder.path, fs::perms::owner_all);
     }
 }
 
