@@ -84,6 +84,10 @@ int ResolveLevel(const std::string& wanted, const LevelManager& lm, LevelChoice&
         return kExitUsage;
     }
     std::string err;
+    if (eng::data::AssetExists(id) && !eng::data::ReadJson(id, err)) {
+        message = "--level '" + wanted + "': " + err;  // there, but not readable: a data error
+        return kExitDataError;
+    }
     auto probe = eng::data::ReadJson(id, err);
     if (!probe) {
         message = "--level '" + wanted + "': no such level in the list" +
@@ -280,8 +284,16 @@ int RunWindowed(const Options& o) {
 
 int RunGame(const Options& o) {
     PrepareServices(o);
+    // One data folder, one game: a second one on the same folder is refused.
+    if (std::string lock_error; !eng::LockDataDir(eng::UserDataDir(), lock_error)) {
+        std::fprintf(stderr, "tiny-armory: %s; close it first, or use another --data-dir\n", lock_error.c_str());
+        return kExitUsage;
+    }
     RegisterGameModules();
-    eng::data::Install();
+    if (std::string project_error; !eng::data::Install(&project_error)) {
+        std::fprintf(stderr, "%s\n", project_error.c_str());
+        return kExitDataError;
+    }
     if (o.seed) eng::Random::Seed(*o.seed);
     if (!o.trace.empty() && !eng::Trace::Open(o.trace)) {
         std::fprintf(stderr, "tiny-armory: cannot write the trace file %s\n", o.trace.c_str());
@@ -330,10 +342,18 @@ bool Saved(const char* file) {
 
 }  // namespace
 
+// Listings only read: a damaged store is reported and left as it is (the
+// game sets it aside at its next start).
 int PrintEvents(const Options& o) {
     PrepareServices(o);
     if (!Saved("events.db")) return kExitOk;
-    for (const eng::StoredEvent& e : eng::ListStoredEvents(eng::UserDataDir()))
+    std::string problem;
+    auto events = eng::ListStoredEvents(eng::UserDataDir(), &problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "tiny-armory: events: %s; it is left as it is\n", problem.c_str());
+        return kExitDataError;
+    }
+    for (const eng::StoredEvent& e : events)
         std::printf("%s\t%s\t%s\n", Field(e.time).c_str(), eng::ToString(e.kind), Field(e.name).c_str());
     return kExitOk;
 }
@@ -341,7 +361,12 @@ int PrintEvents(const Options& o) {
 int PrintPrefs(const Options& o) {
     PrepareServices(o);
     if (!Saved("prefs.db")) return kExitOk;
-    for (const eng::PreferenceEntry& e : eng::Preferences::Get().Entries()) {
+    auto prefs = eng::Preferences::OpenReadOnly(eng::UserDataDir());
+    if (!prefs->problem().empty()) {
+        std::fprintf(stderr, "tiny-armory: prefs: %s; it is left as it is\n", prefs->problem().c_str());
+        return kExitDataError;
+    }
+    for (const eng::PreferenceEntry& e : prefs->Entries()) {
         std::string value =
             e.kind == eng::PreferenceEntry::Kind::Int ? std::to_string(e.intValue) : e.stringValue;
         std::printf("%s\t%s\t%s\n", Field(e.key).c_str(), eng::ToString(e.kind), Field(value).c_str());

@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "app/options.h"
+#include "app/prefs_tool.h"
 #include "platform/services/data_dir.h"
 
 namespace {
@@ -83,8 +84,17 @@ int main(int argc, char** argv) {
         app.add_subcommand("events", "Print the stored analytics events: TIME<TAB>KIND<TAB>NAME");
     events->add_option("--data-dir", events_dir, "Folder of the player's saves")->type_name("DIR");
     CLI::App* prefs =
-        app.add_subcommand("prefs", "Print the stored preferences: KEY<TAB>int|string<TAB>VALUE");
+        app.add_subcommand(
+            "prefs", "Print the stored preferences (KEY<TAB>int|string<TAB>VALUE), or change them with --set/--delete");
     prefs->add_option("--data-dir", prefs_dir, "Folder of the player's saves")->type_name("DIR");
+    prefs->add_option("--set", o.prefsSet,
+                      "Store a value: KEY=int:N or KEY=string:TEXT (escapes \\t \\n \\r \\\\ as the listing "
+                      "prints them); repeatable, each its own transaction; refused while the game runs on the folder")
+        ->type_name("KEY=TYPE:VALUE")
+        ->take_all();
+    prefs->add_option("--delete", o.prefsDelete, "Delete a key (after the --set ones); repeatable")
+        ->type_name("KEY");
+    prefs->add_flag("--json", o.prefsJson, "Print the store as one JSON object (after any edits)");
     app.require_subcommand(0, 1);
 
     try {
@@ -114,7 +124,7 @@ int main(int argc, char** argv) {
         case Options::Command::Events:
             return PrintEvents(o);
         case Options::Command::Prefs:
-            return PrintPrefs(o);
+            return RunPrefs(o);
         case Options::Command::Play:
             break;
     }

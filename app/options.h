@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Options {
     enum class Command { Play, Events, Prefs };
@@ -20,6 +21,10 @@ struct Options {
     std::string bot;  // "", "win" or "lose"
     int screenWidth = 1080, screenHeight = 1920;
     std::string assets;  // "" = the built-in asset folder
+
+    // prefs: edits (--set KEY=int:N|string:TEXT, --delete KEY) and --json.
+    std::vector<std::string> prefsSet, prefsDelete;
+    bool prefsJson = false;
 };
 
 // Exit codes of a run.

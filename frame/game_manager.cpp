@@ -94,9 +94,10 @@ void GameManager::Win() {
         eng::log::Error("GameManager.Win: the scene has no UIManager; the win panel is not shown");
     }
 
-    // Read the store again: the field is the level number shown, not the progress.
-    eng::Preferences::Get().SetInt(kProgressKey,
-                                   SaturatingAdd(eng::Preferences::Get().GetInt(kProgressKey, 0), 1));
+    // One read-modify-write transaction on the store (the field is the level
+    // number shown, not the progress); a stored value that is no number is
+    // kept and reported by the store.
+    eng::Preferences::Get().AddInt(kProgressKey, 1);
 
     eng::Camera* cam = _camera.get();
     if (!cam) {

@@ -22,7 +22,11 @@ std::string ReadLayerMask(const eng::Json& j, uint32_t& out) {
         return {};
     };
     if (j.is_number_integer() || j.is_number_unsigned()) {
-        out = static_cast<uint32_t>(j.get<int64_t>());
+        // 32 bits, written as unsigned or as a signed int (-1: every layer).
+        const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= 0xffffffffull
+                                                 : j.get<int64_t>() >= -2147483648ll && j.get<int64_t>() <= 0xffffffffll;
+        if (!fits) return "a layer mask has 32 bits, got " + eng::codec::Describe(j);
+        out = static_cast<uint32_t>(j.is_number_unsigned() ? j.get<uint64_t>() : static_cast<uint64_t>(j.get<int64_t>()));
         return {};
     }
     uint32_t mask = 0;

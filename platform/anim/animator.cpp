@@ -8,7 +8,9 @@
 
 #include "platform/anim/anim_registry.h"
 #include "platform/core/game_object.h"
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
+#include "platform/core/registry.h"
 #include "platform/core/transform.h"
 
 namespace eng {
@@ -17,10 +19,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::string Describe(const Json& j) {
-    std::string s = j.dump();
-    return s.size() > 60 ? s.substr(0, 57) + "..." : s;
-}
+std::string Describe(const Json& j) { return DescribeJson(j); }
 
 // [[t, x, y, z], ...]; with `allow_uniform`, [t, s] too.
 template <class V, class Make>
@@ -33,9 +32,13 @@ std::string ReadKeys(const Json& j, bool allow_uniform, std::vector<AnimationCli
         if (ok)
             for (auto& n : k) ok = ok && n.is_number();
         if (!ok) return "key " + std::to_string(i) + ": expected [time, x, y, z], got " + Describe(k);
-        float t = k[0].get<float>();
-        if (!std::isfinite(t) || t < 0) return "key " + std::to_string(i) + ": time must be 0 or more";
-        Vec3 v = k.size() == 2 ? Vec3(k[1].get<float>()) : Vec3(k[1].get<float>(), k[2].get<float>(), k[3].get<float>());
+        float n[4] = {};
+        for (size_t c = 0; c < k.size(); ++c)
+            if (std::string err = codec::ReadFloat(k[c], n[c]); !err.empty())
+                return "key " + std::to_string(i) + ": " + err;
+        float t = n[0];
+        if (t < 0) return "key " + std::to_string(i) + ": time must be 0 or more";
+        Vec3 v = k.size() == 2 ? Vec3(n[1]) : Vec3(n[1], n[2], n[3]);
         out.push_back({t, make(v)});
     }
     std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.time < b.time; });
@@ -49,8 +52,8 @@ std::string ReadClip(const std::string& name, const Json& j, AnimationClip& clip
     float last = 0;
     for (auto& [key, v] : j.items()) {
         if (key == "length") {
-            if (!v.is_number() || v.get<float>() < 0) return "\"length\" must be a number of seconds";
-            clip.length = v.get<float>();
+            if (!codec::ReadFloat(v, clip.length).empty() || clip.length < 0)
+                return "\"length\" must be a number of seconds";
         } else if (key == "loop") {
             if (!v.is_boolean()) return "\"loop\" must be true or false";
             clip.loop = v.get<bool>();
@@ -91,16 +94,15 @@ std::string ReadState(const Json& j, AnimatorState& s) {
     s = AnimatorState{};
     for (auto& [key, v] : j.items()) {
         if (key == "name") {
+            if (!v.is_string()) return "\"name\" must be a state name";
             s.name = v.get<std::string>();
         } else if (key == "clip") {
             if (!v.is_string()) return "\"clip\" must be a clip name";
             s.clip = v.get<std::string>();
         } else if (key == "speed") {
-            if (!v.is_number()) return "\"speed\" must be a number";
-            s.speed = v.get<float>();
+            if (std::string err = codec::ReadFloat(v, s.speed); !err.empty()) return "\"speed\": " + err;
         } else if (key == "fade") {
-            if (!v.is_number() || v.get<float>() < 0) return "\"fade\" must be seconds (0 or more)";
-            s.fade = v.get<float>();
+            if (!codec::ReadFloat(v, s.fade).empty() || s.fade < 0) return "\"fade\" must be seconds (0 or more)";
         } else if (key == "when") {
             if (!v.is_object()) return "\"when\" must map parameter names to true/false";
             for (auto& [p, b] : v.items()) {
@@ -142,8 +144,9 @@ std::string AnimatorController::ReadKey(const std::string& key, const Json& v) {
             parameters[p] = b.get<bool>();
         }
     } else if (key == "crossfade") {
-        if (!v.is_number() || v.get<float>() < 0) return "expected seconds (0 or more), got " + Describe(v);
-        crossfade = v.get<float>();
+        float f = 0;
+        if (!codec::ReadFloat(v, f).empty() || f < 0) return "expected seconds (0 or more), got " + Describe(v);
+        crossfade = f;
     } else if (key == "states") {
         if (!v.is_array()) return "expected a list of states, got " + Describe(v);
         std::vector<AnimatorState> out(v.size());

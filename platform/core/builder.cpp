@@ -41,7 +41,7 @@ public:
         }
         scene_.BeginBatch();
         for (auto& def : doc["objects"]) {
-            GameObject* go = Create(def, parent, "");
+            GameObject* go = Create(def, parent, "", 1);
             if (go) roots_.push_back(go);
         }
         for (auto& p : pending_) ReadFields(p);
@@ -106,7 +106,11 @@ private:
         return true;
     }
 
-    GameObject* Create(const Json& def, Transform* parent, const std::string& parent_path) {
+    GameObject* Create(const Json& def, Transform* parent, const std::string& parent_path, int depth) {
+        if (depth > kMaxObjectDepth) {
+            Error(parent_path, "children", "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            return nullptr;
+        }
         if (!def.is_object()) {
             Error(parent_path, "", "an object definition must be a JSON object, got " + codec::Describe(def));
             return nullptr;
@@ -134,15 +138,17 @@ private:
         if (Get(def, "tag", path, s, codec::ReadString)) go.SetTag(s);
         if (def.contains("layer")) {
             const Json& l = def["layer"];
-            if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) go.SetLayer(l.get<int>());
+            int index = -1;
+            if (l.is_number_integer() && codec::ReadInt(l, index).empty() && index >= 0 && index < 32) go.SetLayer(index);
             else if (l.is_string() && Layers::Index(l.get<std::string>()) >= 0) go.SetLayer(Layers::Index(l.get<std::string>()));
             else Error(path, "layer", "unknown layer " + codec::Describe(l));
         }
         ReadVec(def, "position", path, [&](Vec3 p) { go.transform().SetLocalPosition(p); });
         ReadVec(def, "rotation", path, [&](Vec3 e) { go.transform().SetLocalRotation(Euler(e)); });
         if (def.contains("scale") && def["scale"].is_number()) {
-            float k = def["scale"].get<float>();
-            go.transform().SetLocalScale({k, k, k});
+            float k = 0;
+            if (std::string err = codec::ReadFloat(def["scale"], k); !err.empty()) Error(path, "scale", err);
+            else go.transform().SetLocalScale({k, k, k});
         } else {
             ReadVec(def, "scale", path, [&](Vec3 sc) { go.transform().SetLocalScale(sc); });
         }
@@ -159,7 +165,7 @@ private:
         if (def.contains("children")) {
             if (!def["children"].is_array()) Error(path, "children", "expected a list");
             else
-                for (auto& child : def["children"]) Create(child, &go.transform(), path);
+                for (auto& child : def["children"]) Create(child, &go.transform(), path, depth + 1);
         }
         return &go;
     }

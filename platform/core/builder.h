@@ -45,6 +45,8 @@ struct Pose {
     Vec3 position;
     Quat rotation;
 };
+// Object trees deeper than this are refused (the build walks them recursively).
+inline constexpr int kMaxObjectDepth = 64;
 BuildResult BuildObjects(Scene& scene, const nlohmann::json& doc, const std::string& file,
                          Transform* parent = nullptr, const Pose* root_pose = nullptr);
 

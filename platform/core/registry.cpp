@@ -1,9 +1,13 @@
 #include "platform/core/registry.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/log.h"
 #include "platform/core/game_object.h"
+#include "platform/core/json_text.h"
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 
 namespace eng {
@@ -33,35 +37,51 @@ const std::vector<std::pair<std::string, int>>* EnumNames::Find(std::type_index 
 
 namespace codec {
 
-std::string Describe(const Json& j) {
-    std::string s = j.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    const char* kind = j.is_null() ? "null" : j.is_boolean() ? "a bool" : j.is_number_integer() ? "an integer"
-                     : j.is_number() ? "a number" : j.is_string() ? "a string" : j.is_array() ? "a list" : "an object";
-    return std::string(kind) + " " + s;
-}
+std::string Describe(const Json& j) { return DescribeJson(j); }
 
-std::string ReadInt(const Json& j, int& out) {
+namespace {
+// A JSON number as a whole int: integers within int range, or a float with
+// no fraction within it (3.0).
+bool AsInt(const Json& j, int& out) {
+    constexpr int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (j.is_number_unsigned()) {
+        uint64_t u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(hi)) return false;
+        out = static_cast<int>(u);
+        return true;
+    }
     if (j.is_number_integer()) {
-        out = j.get<int>();
-        return {};
+        int64_t v = j.get<int64_t>();
+        if (v < lo || v > hi) return false;
+        out = static_cast<int>(v);
+        return true;
     }
     if (j.is_number_float()) {
         double d = j.get<double>();
-        if (d == static_cast<double>(static_cast<int>(d))) {
-            out = static_cast<int>(d);
-            return {};
-        }
+        if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || d != std::trunc(d)) return false;
+        out = static_cast<int>(d);
+        return true;
     }
+    return false;
+}
+}  // namespace
+
+std::string ReadInt(const Json& j, int& out) {
+    if (AsInt(j, out)) return {};
+    if (j.is_number()) return "expected a whole number within " + std::to_string(std::numeric_limits<int>::min()) +
+                              ".." + std::to_string(std::numeric_limits<int>::max()) + ", got " + Describe(j);
     return "expected an integer, got " + Describe(j);
 }
 
 std::string ReadFloat(const Json& j, float& out) {
-    if (j.is_number()) {
-        out = j.get<float>();
-        return {};
-    }
-    return "expected a number, got " + Describe(j);
+    if (!j.is_number()) return "expected a number, got " + Describe(j);
+    // Converting a double beyond float range is undefined; such a number is
+    // a data error, as is anything that would become infinite.
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return "expected a number within float range (about 3.4e38), got " + Describe(j);
+    out = static_cast<float>(d);
+    return {};
 }
 
 std::string ReadBool(const Json& j, bool& out) {
@@ -85,7 +105,7 @@ std::string ReadFloats(const Json& j, float* out, int n) {
         return "expected a list of " + std::to_string(n) + " numbers, got " + Describe(j);
     for (int i = 0; i < n; ++i) {
         if (!j[i].is_number()) return "expected a list of " + std::to_string(n) + " numbers, got " + Describe(j);
-        out[i] = j[i].get<float>();
+        if (std::string err = ReadFloat(j[i], out[i]); !err.empty()) return "item " + std::to_string(i) + ": " + err;
     }
     return {};
 }
@@ -108,7 +128,7 @@ std::string ReadColor(const Json& j, Color& out) {
         float v[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) return "expected a colour [r, g, b, a], got " + Describe(j);
-            v[i] = j[i].get<float>();
+            if (std::string err = ReadFloat(j[i], v[i]); !err.empty()) return "item " + std::to_string(i) + ": " + err;
         }
         out = Color(v[0], v[1], v[2], v[3]);
         return {};
@@ -118,9 +138,22 @@ std::string ReadColor(const Json& j, Color& out) {
 
 std::string ReadEnum(const Json& j, std::type_index t, int& out) {
     const auto* names = EnumNames::Find(t);
+    auto all = [&] {
+        std::string s;
+        if (names)
+            for (auto& [n, v] : *names) s += (s.empty() ? "" : ", ") + n;
+        return s;
+    };
     if (j.is_number_integer()) {
-        out = j.get<int>();
-        return {};
+        // A number is one of the values the names stand for, nothing else.
+        int v = 0;
+        if (names && AsInt(j, v))
+            for (auto& [n, value] : *names)
+                if (value == v) {
+                    out = v;
+                    return {};
+                }
+        return "unknown value " + Describe(j) + (names ? " (one of: " + all() + ")" : std::string());
     }
     if (j.is_string() && names) {
         for (auto& [n, v] : *names)
@@ -128,9 +161,7 @@ std::string ReadEnum(const Json& j, std::type_index t, int& out) {
                 out = v;
                 return {};
             }
-        std::string all;
-        for (auto& [n, v] : *names) all += (all.empty() ? "" : ", ") + n;
-        return "unknown value " + Describe(j) + " (one of: " + all + ")";
+        return "unknown value " + Describe(j) + " (one of: " + all() + ")";
     }
     return "expected an enum name or integer, got " + Describe(j);
 }
@@ -311,8 +342,15 @@ std::string FieldCodec<BoundCall>::Read(const Json& j, LoadContext& ctx, BoundCa
     if (j.contains("arg")) {
         const Json& a = j["arg"];
         if (a.is_boolean()) arg = a.get<bool>();
-        else if (a.is_number_integer()) arg = a.get<int>();
-        else if (a.is_number()) arg = a.get<float>();
+        else if (a.is_number_integer()) {
+            int i = 0;
+            if (std::string err = codec::ReadInt(a, i); !err.empty()) return "\"arg\": " + err;
+            arg = i;
+        } else if (a.is_number()) {
+            float f = 0;
+            if (std::string err = codec::ReadFloat(a, f); !err.empty()) return "\"arg\": " + err;
+            arg = f;
+        }
         else if (a.is_string()) arg = a.get<std::string>();
         else return "\"arg\" must be a bool, number or string";
     }

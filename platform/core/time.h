@@ -24,6 +24,10 @@ struct Clock {
     float deltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float maxDeltaTime = 1.f / 3.f;
+    // The most simulated time one frame's physics steps may cover; time
+    // beyond it is dropped, so a slow frame never runs an unbounded number
+    // of steps ("maximumAllowedTimestep" in project.json).
+    float maxFixedTimePerFrame = 1.f / 3.f;
     int frameCount = 0;
     int targetFrameRate = -1;
     bool inFixedStep = false;

@@ -1,9 +1,12 @@
 #include "platform/data/asset_db.h"
 
+#include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
+#include "platform/core/json_text.h"
 #include "platform/core/layers.h"
 #include "platform/core/registry.h"
 #include "platform/core/log.h"
@@ -15,6 +18,13 @@ namespace {
 std::string g_root = TA_ASSET_DIR;
 nlohmann::json g_project = nlohmann::json::object();
 std::set<std::string> g_validating;
+
+// 0.02 -> "0.02", without trailing zeros.
+std::string Short(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
 }  // namespace
 
 void SetAssetRoot(std::string dir) { g_root = std::move(dir); }
@@ -44,12 +54,17 @@ std::optional<nlohmann::json> ReadJson(const std::string& id, std::string& error
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        return nlohmann::json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = path + ": " + e.what();
-        return std::nullopt;
-    }
+    std::string why;
+    JsonTextOptions options;
+    options.comments = true;
+    auto doc = ParseJsonText(ss.str(), why, options);
+    if (!doc) error = path + ": " + why;
+    return doc;
+}
+
+bool AssetExists(const std::string& id) {
+    std::error_code ec;
+    return IsValidId(id) && std::filesystem::is_regular_file(g_root + "/" + id + ".json", ec);
 }
 
 const nlohmann::json& Project() { return g_project; }
@@ -104,8 +119,8 @@ std::shared_ptr<Material> ResolveMaterial(const std::string& id, std::string& er
             else if (b == "additive") m->blend = BlendMode::Additive;
             else return fail(k, "expected opaque, transparent or additive");
         } else if (k == "renderQueue") {
-            if (!v.is_number_integer()) return fail(k, "expected an integer");
-            m->renderQueue = v.get<int>();
+            if (!v.is_number_integer() || !codec::ReadInt(v, m->renderQueue).empty())
+                return fail(k, "expected an integer, got " + codec::Describe(v));
         } else if (k == "keywords") {
             if (!v.is_array()) return fail(k, "expected a list of names");
             for (auto& kw : v)
@@ -147,13 +162,56 @@ std::shared_ptr<Material> ResolveMaterial(const std::string& id, std::string& er
 
 }  // namespace
 
-void Install() {
+namespace {
+
+// The clock settings of project.json. Steps outside this range either stall
+// the game (thousands of physics steps a frame) or make the physics useless.
+constexpr double kMinFixedStep = 0.001, kMaxFixedStep = 0.1;
+
+std::string ReadClockSettings(const nlohmann::json& p, const std::string& file) {
+    Clock& clock = Clock::Get();
+    auto seconds = [&](const char* key, double lo, double hi, float& out) -> std::string {
+        if (!p.contains(key)) return {};
+        float v = 0;
+        std::string err = codec::ReadFloat(p[key], v);
+        if (err.empty() && !(v >= lo && v <= hi))
+            err = "expected seconds within " + Short(lo) + ".." + Short(hi) + ", got " + codec::Describe(p[key]);
+        if (!err.empty()) return file + ": field '" + key + "': " + err;
+        out = v;
+        return {};
+    };
+    float step = clock.fixedDeltaTime, most = clock.maxFixedTimePerFrame;
+    if (auto e = seconds("fixedTimestep", kMinFixedStep, kMaxFixedStep, step); !e.empty()) return e;
+    // At most this much simulated time per frame; a slow frame drops the rest.
+    if (auto e = seconds("maximumAllowedTimestep", kMinFixedStep, 1.0, most); !e.empty()) return e;
+    if (most < step)
+        return file + ": field 'maximumAllowedTimestep': must be at least the fixed step (" + Short(step) + " s)";
+    clock.fixedDeltaTime = step;
+    clock.maxFixedTimePerFrame = most;
+    return {};
+}
+
+}  // namespace
+
+bool Install(std::string* error) {
     Assets::SetResolver<Template>(ResolveTemplate);
     Assets::SetResolver<Material>(ResolveMaterial);
     std::string err;
     g_project = nlohmann::json::object();
-    if (auto p = ReadJson("project", err)) {
-        g_project = *p;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;  // the caller reports it
+        else log::Error(why);
+        return false;
+    };
+    const std::string file = g_root + "/project.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;  // a folder without settings: defaults
+    auto p = ReadJson("project", err);
+    if (!p) return fail(err);
+    if (!p->is_object()) return fail(file + ": the project settings are one JSON object, got " + codec::Describe(*p));
+    if (std::string e = ReadClockSettings(*p, file); !e.empty()) return fail(e);
+    {
+        g_project = std::move(*p);
         if (g_project.contains("layers") && g_project["layers"].is_object()) {
             for (auto& [k, v] : g_project["layers"].items()) {
                 try {
@@ -164,9 +222,8 @@ void Install() {
                 }
             }
         }
-        if (g_project.contains("fixedTimestep") && g_project["fixedTimestep"].is_number())
-            Clock::Get().fixedDeltaTime = g_project["fixedTimestep"].get<float>();
     }
+    return true;
 }
 
 BuildResult LoadScene(Scene& scene, const std::string& id) {

@@ -19,11 +19,18 @@ const std::string& AssetRoot();
 bool IsValidId(const std::string& id);
 // Reads assets/<id>.json. nullopt and an explanation (with file, line and
 // column for syntax errors) when missing or malformed.
+// Text nested deeper than kMaxJsonDepth (json_text.h) is refused.
 std::optional<nlohmann::json> ReadJson(const std::string& id, std::string& error);
+// True when assets/<id>.json is a file (readable or not, valid or not).
+bool AssetExists(const std::string& id);
 
 // Installs the catalogue's resolvers for file-backed kinds (templates,
 // materials) and reads assets/project.json (layers, physics step, gravity).
-void Install();
+// A project file that cannot be read, or whose "fixedTimestep" (0.001..0.1 s)
+// or "maximumAllowedTimestep" (the most simulated time one frame may run,
+// fixed step..1 s) is out of range, is an error line naming the file and
+// field, returns false (and the message in `error`) and keeps the defaults.
+bool Install(std::string* error = nullptr);
 // assets/project.json as read by Install (an empty object if there is none).
 const nlohmann::json& Project();
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
+#include "platform/core/registry.h"
 #include "platform/data/asset_db.h"
 #include "platform/render/camera.h"
 
@@ -103,11 +106,12 @@ void InputSystem::Configure(const nlohmann::json& project) {
         for (const char* field : {"sensitivity", "gravity"}) {
             if (!v.contains(field)) continue;
             const auto& f = v[field];
-            if (!f.is_number() || f.get<float>() < 0) {
+            float value = 0;
+            if (!codec::ReadFloat(f, value).empty() || value < 0) {
                 log::Warning("project.json: axes." + name + "." + field + ": expected a number >= 0");
                 continue;
             }
-            (std::string(field) == "sensitivity" ? it->sensitivity : it->gravity) = f.get<float>();
+            (std::string(field) == "sensitivity" ? it->sensitivity : it->gravity) = value;
         }
         if (v.contains("snap")) {
             if (v["snap"].is_boolean()) it->snap = v["snap"].get<bool>();
@@ -289,10 +293,13 @@ bool InputSystem::StartScript(const nlohmann::json& doc, const std::string& sour
     std::optional<Vec2> screen;
     if (doc.contains("screen")) {
         const auto& s = doc["screen"];
-        if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number() || s[0].get<float>() <= 0 ||
-            s[1].get<float>() <= 0)
-            return fail("screen", "expected [width, height] in pixels");
-        screen = Vec2{s[0].get<float>(), s[1].get<float>()};
+        // A recording's screen is a real one: 1..16384 pixels a side (a tiny
+        // one would scale positions towards infinity).
+        Vec2 size;
+        if (!codec::ReadFloats(s, &size.x, 2).empty() || !(size.x >= 1 && size.y >= 1) || size.x > 16384 ||
+            size.y > 16384)
+            return fail("screen", "expected [width, height] in pixels (1..16384), got " + codec::Describe(s));
+        screen = size;
     }
     Vec2 scale{1, 1};
     if (screen) scale = Vec2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())} / *screen;
@@ -304,18 +311,18 @@ bool InputSystem::StartScript(const nlohmann::json& doc, const std::string& sour
         const auto& e = events[i];
         std::string where = "events[" + std::to_string(i) + "]";
         if (!e.is_object()) return fail(where, "expected an object");
-        if (!e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int>() < 1)
-            return fail(where + ".frame", "expected a frame number >= 1");
+        int frame = 0;
+        if (!e.contains("frame") || !e["frame"].is_number_integer() || !codec::ReadInt(e["frame"], frame).empty() ||
+            frame < 1)
+            return fail(where + ".frame", "expected a frame number 1.." + std::to_string(std::numeric_limits<int>::max()) +
+                                              (e.contains("frame") ? ", got " + codec::Describe(e["frame"]) : std::string()));
         if (!e.contains("type") || !e["type"].is_string())
             return fail(where + ".type", "expected \"down\", \"move\", \"up\", \"key\" or \"dt\"");
-        Timed t{e["frame"].get<int>(), {}};
+        Timed t{frame, {}};
         std::string type = e["type"].get<std::string>();
         auto number = [&](const char* k, float& out, bool required) -> std::string {
             if (!e.contains(k)) return required ? "missing" : "";
-            if (!e[k].is_number()) return "expected a number, got " + e[k].dump();
-            out = e[k].get<float>();
-            if (!std::isfinite(out)) return "expected a finite number";
-            return "";
+            return codec::ReadFloat(e[k], out);
         };
         if (type == "down" || type == "move" || type == "up") {
             t.event.type = type == "down" ? InputEvent::Type::Down
@@ -356,6 +363,8 @@ bool InputSystem::StartScript(const nlohmann::json& doc, const std::string& sour
     std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.frame < b.frame; });
     script_ = std::move(timed);
     script_next_ = 0;
+    dt_scan_ = 0;
+    dt_value_.reset();
     script_frame_ = 0;
     script_screen_ = screen;
     script_active_ = true;
@@ -372,7 +381,11 @@ bool InputSystem::StartReplay(const std::string& path, std::string& error) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false, true);
+    std::string why;
+    JsonTextOptions comments;
+    comments.comments = true;
+    auto parsed = ParseJsonText(text, why, comments);
+    nlohmann::json doc = parsed ? std::move(*parsed) : nlohmann::json(nlohmann::json::value_t::discarded);
     if (doc.is_discarded()) {
         // A recording cut short (crash, kill): keep every complete line.
         bool ours = text.find(kFormat) != std::string::npos && text.find("\"events\"") != std::string::npos;
@@ -381,10 +394,11 @@ bool InputSystem::StartReplay(const std::string& path, std::string& error) {
             std::string head = text.substr(0, cut);
             while (!head.empty() && (head.back() == ',' || std::isspace(static_cast<unsigned char>(head.back()))))
                 head.pop_back();
-            doc = nlohmann::json::parse(head + "\n]}", nullptr, false);
+            std::string ignored;
+            if (auto cut_doc = ParseJsonText(head + "\n]}", ignored)) doc = std::move(*cut_doc);
         }
         if (doc.is_discarded()) {
-            error = path + ": not valid JSON";
+            error = path + ": not valid JSON: " + why;
             return false;
         }
         log::Warning(path + ": the recording was cut short; replaying " + std::to_string(doc["events"].size()) +
@@ -397,19 +411,22 @@ void InputSystem::StopReplay() {
     script_active_ = false;
     script_.clear();
     script_next_ = 0;
+    dt_scan_ = 0;
+    dt_value_.reset();
     script_frame_ = 0;
     script_screen_.reset();
 }
 
 std::optional<float> InputSystem::ReplayDeltaTime() const {
     if (!script_active_) return std::nullopt;
-    std::optional<float> dt;
-    int next = script_frame_ + 1;
-    for (const Timed& t : script_) {
-        if (t.frame > next) break;
-        if (t.isDelta) dt = t.dt;
+    // The script is sorted by frame and frames only go forward, so the scan
+    // goes on from where the last call stopped.
+    const int next = script_frame_ + 1;
+    while (dt_scan_ < script_.size() && script_[dt_scan_].frame <= next) {
+        if (script_[dt_scan_].isDelta) dt_value_ = script_[dt_scan_].dt;
+        ++dt_scan_;
     }
-    return dt;
+    return dt_value_;
 }
 
 // ---------------------------------------------------------------------------

@@ -158,6 +158,9 @@ private:
     int script_frame_ = 0;
     bool script_active_ = false;
     std::optional<Vec2> script_screen_;
+    // ReplayDeltaTime's place in the script and the frame time found so far.
+    mutable size_t dt_scan_ = 0;
+    mutable std::optional<float> dt_value_;
     // recording
     std::FILE* record_ = nullptr;
     int record_frame_ = 0;

@@ -227,6 +227,16 @@ int PaintableTexture::PaintImpl(const PaintStroke& s) {
     StrokeSetup k;
     const Mat4 M = transform().localToWorldMatrix();
     k.L = glm::mat3(M);
+    // A zero scale (or a broken transform) has no object space to paint in.
+    const float det = glm::determinant(k.L);
+    if (!std::isfinite(det) || std::fabs(det) < 1e-18f || !std::isfinite(M[3][0] + M[3][1] + M[3][2])) {
+        if (!singular_logged_)
+            log::Error("PaintableTexture on '" + gameObject().name() +
+                       "': its transform cannot be inverted (a zero or non-finite scale or position); not painted");
+        singular_logged_ = true;
+        return 0;
+    }
+    singular_logged_ = false;
     const Mat4 Minv = glm::inverse(M);
     const glm::mat3 Linv(Minv);
     k.c = Vec3(Minv * Vec4(s.center, 1.f));

@@ -69,6 +69,7 @@ private:
     uint64_t baked_version_ = 0;
     std::weak_ptr<Mesh> baked_mesh_alive_;
     bool error_logged_ = false;
+    bool singular_logged_ = false;  // the object's transform cannot be inverted
     std::vector<std::shared_ptr<SourceCache>> sources_;  // most recent first, at most 2
 };
 

@@ -67,6 +67,8 @@ private:
 template <class CellFilter, class Fn>
 void TexelMap::ForEachInBox(const Vec3& lo, const Vec3& hi, CellFilter&& cellFilter, Fn&& fn) const {
     if (texels_.empty()) return;
+    for (int i = 0; i < 3; ++i)
+        if (!(lo[i] <= hi[i])) return;  // an empty or NaN box
     if (hi.x < min_.x || hi.y < min_.y || hi.z < min_.z || lo.x > max_.x || lo.y > max_.y || lo.z > max_.z)
         return;
     int a[3], b[3];

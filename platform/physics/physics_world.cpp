@@ -15,6 +15,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/data/asset_db.h"
@@ -184,8 +185,9 @@ void PhysicsWorld::Impl::ConfigureFrom(const nlohmann::json& p) {
     if (!p.is_object()) return;
     if (auto it = p.find("gravity"); it != p.end()) {
         const auto& g = *it;
-        if (g.is_array() && g.size() == 3 && g[0].is_number() && g[1].is_number() && g[2].is_number())
-            gravity = {g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
+        Vec3 v;
+        if (codec::ReadFloats(g, &v.x, 3).empty())
+            gravity = v;
         else
             log::Warning("project.json: \"gravity\" must be [x, y, z]; keeping (0, -9.81, 0)");
     }
@@ -210,10 +212,9 @@ void PhysicsWorld::Impl::ConfigureFrom(const nlohmann::json& p) {
             for (int k = 0; k < 2; ++k) {
                 const auto& v = e[k];
                 if (v.is_string()) idx[k] = Layers::Index(v.get<std::string>());
-                else if (v.is_number_integer()) idx[k] = v.get<int>();
-                else idx[k] = -1;
+                else if (!v.is_number_integer() || !codec::ReadInt(v, idx[k]).empty()) idx[k] = -1;
                 if (idx[k] < 0 || idx[k] >= Layers::kCount) {
-                    log::Warning(where + "unknown layer " + v.dump() + " (name it under \"layers\", or use 0..31)");
+                    log::Warning(where + "unknown layer " + codec::Describe(v) + " (name it under \"layers\", or use 0..31)");
                     ok = false;
                 }
             }
@@ -1334,7 +1335,17 @@ bool PhysicsWorld::Impl::Raycast(const Vec3& origin, const Vec3& direction, floa
                                  QueryTriggers triggers, RaycastHit* hit) {
     Sync(0, false);
     float len = glm::length(direction);
-    if (!(len > 1e-12f) || !(maxDistance > 0) || !std::isfinite(len)) return false;
+    if (!std::isfinite(origin.x + origin.y + origin.z) || !std::isfinite(len)) {
+        // A NaN or infinite ray (from a transform that cannot be inverted):
+        // no hit, and one error line for the run rather than one a frame.
+        static bool logged = false;
+        if (!logged)
+            log::Error("Raycast: the ray's origin or direction is not finite (a zero-scale or broken transform?); "
+                       "no hit. Further ones are not logged");
+        logged = true;
+        return false;
+    }
+    if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
     Vec3 d = direction / len;
     float dist = std::isfinite(maxDistance) ? std::min(maxDistance, phys::kFarRay) : phys::kFarRay;
     btVector3 from = ToBt(origin), to = ToBt(origin + d * dist);

@@ -53,14 +53,14 @@ std::string ReadConstraints(Rigidbody& rb, const Json& j, LoadContext&) {
                 out |= c.bits;
                 return {};
             }
-        return "unknown constraint " + v.dump() +
+        return "unknown constraint " + codec::Describe(v) +
                " (known: FreezePositionX/Y/Z, FreezeRotationX/Y/Z, FreezePosition, FreezeRotation, FreezeAll, None)";
     };
     uint32_t bits = 0;
     if (j.is_number_integer()) {
-        int v = j.get<int>();
-        if (v < 0 || (static_cast<uint32_t>(v) & ~RigidbodyConstraints::FreezeAll))
-            return "constraint mask " + j.dump() + " has bits outside FreezeAll (126)";
+        int v = 0;
+        if (!codec::ReadInt(j, v).empty() || v < 0 || (static_cast<uint32_t>(v) & ~RigidbodyConstraints::FreezeAll))
+            return "constraint mask " + codec::Describe(j) + " has bits outside FreezeAll (126)";
         bits = static_cast<uint32_t>(v);
     } else if (j.is_array()) {
         for (size_t i = 0; i < j.size(); ++i)
@@ -73,8 +73,9 @@ std::string ReadConstraints(Rigidbody& rb, const Json& j, LoadContext&) {
 }
 
 std::string ReadDirection(CapsuleCollider& c, const Json& j, LoadContext&) {
-    if (j.is_number_integer() && j.get<int>() >= 0 && j.get<int>() <= 2) {
-        c.direction = j.get<int>();
+    int d = -1;
+    if (j.is_number_integer() && codec::ReadInt(j, d).empty() && d >= 0 && d <= 2) {
+        c.direction = d;
         return {};
     }
     if (j.is_string()) {

@@ -1,6 +1,8 @@
 #include "platform/runtime/runtime.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/anim/animation_system.h"
 #include "platform/anim/register.h"
@@ -19,6 +21,10 @@
 #include "platform/ui/register.h"
 
 namespace eng {
+
+namespace {
+constexpr int kMaxFixedStepsPerFrame = 1000;
+}  // namespace
 
 void RegisterPlatformComponents() {
     static bool done = false;
@@ -121,7 +127,15 @@ void Runtime::Frame(float dt) {
     clock.fixedAccumulator += clock.deltaTime;
     const double step = clock.fixedDeltaTime;
     std::chrono::steady_clock::duration physics_time{};
-    while (step > 0 && clock.fixedAccumulator + 1e-9 >= step) {
+    // No more steps than maxFixedTimePerFrame holds (and never more than
+    // kMaxFixedStepsPerFrame, whatever the settings): the rest is dropped.
+    const double most = std::max(step, static_cast<double>(clock.maxFixedTimePerFrame));
+    const int max_steps =
+        step > 0 ? static_cast<int>(std::min(std::floor(most / step + 1e-4), static_cast<double>(kMaxFixedStepsPerFrame)))
+                 : 0;
+    int steps = 0;
+    while (step > 0 && steps < max_steps && clock.fixedAccumulator + 1e-9 >= step) {
+        ++steps;
         clock.fixedAccumulator -= step;
         clock.inFixedStep = true;
         scene.RunFixedUpdate();
@@ -130,6 +144,7 @@ void Runtime::Frame(float dt) {
         physics_time += std::chrono::steady_clock::now() - physics_start;
         clock.inFixedStep = false;
     }
+    if (step > 0 && clock.fixedAccumulator >= step) clock.fixedAccumulator = std::fmod(clock.fixedAccumulator, step);
     renderer_->SetPhysicsStepMs(std::chrono::duration<float, std::milli>(physics_time).count());
     // 4. Pointer events over colliders.
     DispatchPointerEvents(scene);

@@ -172,9 +172,23 @@ std::vector<StoredEvent> LocalQueueSink::Events() {
     return out;
 }
 
-std::vector<StoredEvent> ListStoredEvents(const std::filesystem::path& dir) {
-    LocalQueueSink sink(dir);
-    return sink.Events();
+std::vector<StoredEvent> ListStoredEvents(const std::filesystem::path& dir, std::string* problem) {
+    detail::OpenedStore store = detail::OpenStore(dir, kSchema, detail::StoreAccess::ReadOnly);
+    if (problem) *problem = store.problem;
+    std::vector<StoredEvent> out;
+    {
+        detail::Statement list(store.db, "SELECT id, time, kind, name FROM events ORDER BY id");
+        while (list.Step() == SQLITE_ROW) {
+            StoredEvent e;
+            e.id = list.ColumnInt(0);
+            e.time = list.ColumnText(1);
+            if (!ParseKind(list.ColumnText(2), e.kind)) continue;
+            e.name = list.ColumnText(3);
+            out.push_back(std::move(e));
+        }
+    }
+    sqlite3_close(store.db);
+    return out;
 }
 
 }  // namespace eng

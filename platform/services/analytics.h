@@ -74,8 +74,10 @@ class LocalQueueSink final : public AnalyticsSink {
     std::unique_ptr<Impl> impl_;
 };
 
-// The queue stored in `dir`, oldest first (the `events` command).
-std::vector<StoredEvent> ListStoredEvents(const std::filesystem::path& dir);
+// The queue stored in `dir`, oldest first (the `events` command). Only reads:
+// nothing on disk is created, moved or written; a damaged or foreign file
+// lists nothing and `problem` says why (empty when it was read or is absent).
+std::vector<StoredEvent> ListStoredEvents(const std::filesystem::path& dir, std::string* problem = nullptr);
 
 // Keeps every call, for tests.
 class RecordingSink final : public AnalyticsSink {

@@ -1,6 +1,16 @@
 #include "platform/services/data_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <system_error>
+
+#if __has_include(<sys/file.h>) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#define ENG_HAVE_FLOCK 1
+#endif
 
 namespace eng {
 namespace {
@@ -35,6 +45,38 @@ std::filesystem::path UserDataDir() {
     if (const char* home = NonEmptyEnv("HOME"))
         return std::filesystem::path(home) / ".local" / "share" / g_folder;
     return {};
+}
+
+std::filesystem::path DataDirLockFile(const std::filesystem::path& dir) {
+    return dir / "instance.lock";
+}
+
+bool LockDataDir(const std::filesystem::path& dir, std::string& error) {
+    if (dir.empty()) return true;
+#ifdef ENG_HAVE_FLOCK
+    // Held for the life of the process, one per folder.
+    static std::map<std::string, int> held;
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(dir, ec);
+    const std::string key = (ec ? dir : canonical).string();
+    if (held.count(key)) return true;
+    std::filesystem::create_directories(dir, ec);
+    const std::string file = DataDirLockFile(dir).string();
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // a read-only folder: nothing will be written there
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err != EWOULDBLOCK) return true;  // a file system without locks: go on unguarded
+        error = "another process is using the data folder '" + dir.string() + "' (it holds " + file + ")";
+        return false;
+    }
+    held.emplace(key, fd);
+#else
+    (void)error;
+#endif
+    return true;
 }
 
 }  // namespace eng

@@ -21,4 +21,15 @@ void SetUserDataDir(const std::filesystem::path& dir);
 // The folder (not created here); empty when nothing can be resolved (no HOME).
 std::filesystem::path UserDataDir();
 
+// One data folder, one process: takes an exclusive lock on the file
+// "instance.lock" in `dir` (creating the folder and the file if needed) and
+// holds it until the process ends; the system drops it on any exit, crash or
+// kill. Returns false with `error` naming the folder when another process
+// holds it (no waiting). A folder that cannot hold the file (read-only) is
+// not locked: nothing is written there. Taking it again in the same process
+// succeeds. An empty `dir` (no data folder) needs no lock.
+bool LockDataDir(const std::filesystem::path& dir, std::string& error);
+// The file LockDataDir locks in `dir`.
+std::filesystem::path DataDirLockFile(const std::filesystem::path& dir);
+
 }  // namespace eng

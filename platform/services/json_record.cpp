@@ -1,7 +1,6 @@
 #include "platform/services/json_record.h"
 
-#include <unordered_set>
-#include <vector>
+#include "platform/core/json_text.h"
 
 namespace eng {
 
@@ -10,37 +9,12 @@ std::string ToJsonCompact(const nlohmann::json& value) {
 }
 
 std::optional<nlohmann::json> ParseJsonTolerant(const std::string& text) {
-    try {
-        // Keys seen per open object; a repeat means the text is ambiguous
-        // (the parser would silently keep the last one).
-        std::vector<std::unordered_set<std::string>> keys;
-        bool duplicate = false;
-        auto cb = [&](int, nlohmann::json::parse_event_t ev, nlohmann::json& parsed) {
-            using E = nlohmann::json::parse_event_t;
-            switch (ev) {
-                case E::object_start:
-                    keys.emplace_back();
-                    break;
-                case E::object_end:
-                    if (!keys.empty()) keys.pop_back();
-                    break;
-                case E::key:
-                    if (!keys.empty() && parsed.is_string()) {
-                        if (!keys.back().insert(parsed.get_ref<const std::string&>()).second)
-                            duplicate = true;
-                    }
-                    break;
-                default:
-                    break;
-            }
-            return true;
-        };
-        nlohmann::json j = nlohmann::json::parse(text, cb, /*allow_exceptions=*/false);
-        if (j.is_discarded() || duplicate) return std::nullopt;
-        return j;
-    } catch (...) {
-        return std::nullopt;
-    }
+    // A repeated key makes the text ambiguous (a parser would silently keep
+    // the last one): refused like any malformed text.
+    JsonTextOptions options;
+    options.uniqueKeys = true;
+    std::string ignored;
+    return ParseJsonText(text, ignored, options);
 }
 
 std::optional<std::string> ReadSingleStringMember(const std::string& text, const std::string& member) {

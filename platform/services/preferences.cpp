@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <set>
 
 #include "platform/core/log.h"
 #include "platform/services/data_dir.h"
@@ -35,17 +40,80 @@ void TraceWrite(const char* op, const std::string& key, const nlohmann::json& ex
     if (extra.is_object()) f.update(extra);
     Trace::Event("pref", f);
 }
+// How the value in column 0 of `st` reads as an int.
+StoredInt Classify(detail::Statement& st, int defaultValue, int col = 0) {
+    constexpr int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    StoredInt out;
+    out.value = defaultValue;
+    out.status = StoredInt::Status::Unreadable;
+    switch (st.ColumnType(col)) {
+        case SQLITE_INTEGER: {
+            int64_t v = st.ColumnInt(col);
+            if (v >= lo && v <= hi) {
+                out.status = StoredInt::Status::Int;
+                out.value = static_cast<int>(v);
+            } else {
+                out.stored = "the integer " + std::to_string(v) + " (beyond the int range)";
+            }
+            break;
+        }
+        case SQLITE_TEXT: {
+            std::string text = st.ColumnText(col);
+            std::string shown = text.size() > 40 ? text.substr(0, 37) + "..." : text;
+            out.stored = "the text '" + shown + "'";
+            // Digits with an optional sign and nothing else.
+            int64_t v = 0;
+            const char* b = text.data();
+            const char* e = b + text.size();
+            auto [end, ec] = std::from_chars(b, e, v);
+            if (!text.empty() && ec == std::errc() && end == e && v >= lo && v <= hi) {
+                out.status = StoredInt::Status::Converted;
+                out.value = static_cast<int>(v);
+            }
+            break;
+        }
+        case SQLITE_FLOAT: {
+            double d = st.ColumnDouble(col);
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.17g", d);
+            out.stored = std::string("the real number ") + buf;
+            if (std::isfinite(d) && d == std::trunc(d) && d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) {
+                out.status = StoredInt::Status::Converted;
+                out.value = static_cast<int>(d);
+            }
+            break;
+        }
+        case SQLITE_BLOB:
+            out.stored = "a blob";
+            break;
+        default:
+            out.stored = "null";
+            break;
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* ToString(PreferenceEntry::Kind kind) {
-    return kind == PreferenceEntry::Kind::Int ? "int" : "string";
+    switch (kind) {
+        case PreferenceEntry::Kind::Int:
+            return "int";
+        case PreferenceEntry::Kind::String:
+            return "string";
+        case PreferenceEntry::Kind::Other:
+            break;
+    }
+    return "other";
 }
 
 struct Preferences::Impl {
     detail::OpenedStore store;
     mutable detail::Statement get, upsert, remove, remove_all, list;
 
-    explicit Impl(const std::filesystem::path& dir) : store(detail::OpenStore(dir, kSchema)) {
+    mutable std::set<std::string> warned;  // keys already warned about this run
+
+    Impl(const std::filesystem::path& dir, detail::StoreAccess access) : store(detail::OpenStore(dir, kSchema, access)) {
         sqlite3* db = store.db;
         get = detail::Statement(db, "SELECT value FROM prefs WHERE key = ?1");
         upsert = detail::Statement(db,
@@ -99,21 +167,69 @@ void Preferences::Close() {
     Global().reset();
 }
 
-Preferences::Preferences(const std::filesystem::path& dir) : impl_(std::make_unique<Impl>(dir)) {}
-Preferences::Preferences() : impl_(std::make_unique<Impl>(std::filesystem::path())) {}
+Preferences::Preferences(const std::filesystem::path& dir)
+    : impl_(std::make_unique<Impl>(dir, detail::StoreAccess::ReadWrite)) {}
+Preferences::Preferences(const std::filesystem::path& dir, ReadOnlyTag)
+    : impl_(std::make_unique<Impl>(dir, detail::StoreAccess::ReadOnly)) {}
+Preferences::Preferences()
+    : impl_(std::make_unique<Impl>(std::filesystem::path(), detail::StoreAccess::ReadWrite)) {}
+
+std::unique_ptr<Preferences> Preferences::OpenReadOnly(const std::filesystem::path& dir) {
+    return std::unique_ptr<Preferences>(new Preferences(dir, ReadOnlyTag{}));
+}
 Preferences::~Preferences() = default;
 
-int Preferences::GetInt(const std::string& key, int defaultValue) const {
+StoredInt Preferences::ReadInt(const std::string& key, int defaultValue) const {
     auto& st = impl_->get;
     st.Reset().Bind(1, key);
-    int result = defaultValue;
-    if (st.Step() == SQLITE_ROW && st.ColumnType(0) == SQLITE_INTEGER) {
-        int64_t v = st.ColumnInt(0);
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-            result = static_cast<int>(v);
-    }
+    StoredInt out;
+    out.value = defaultValue;
+    if (st.Step() == SQLITE_ROW) out = Classify(st, defaultValue);
     st.Reset();
-    return result;
+    return out;
+}
+
+int Preferences::GetInt(const std::string& key, int defaultValue) const {
+    StoredInt v = ReadInt(key, defaultValue);
+    if ((v.status == StoredInt::Status::Converted || v.status == StoredInt::Status::Unreadable) &&
+        impl_->warned.insert(key).second) {
+        if (v.status == StoredInt::Status::Converted)
+            log::Warning("preferences: '" + key + "' holds " + v.stored + ", not an integer; read as " +
+                         std::to_string(v.value));
+        else
+            log::Warning("preferences: '" + key + "' holds " + v.stored + ", not a number; read as " +
+                         std::to_string(defaultValue) + " and the stored value is kept");
+    }
+    return v.value;
+}
+
+bool Preferences::AddInt(const std::string& key, int delta, int defaultValue, int* result) {
+    sqlite3* db = impl_->store.db;
+    std::string error;
+    if (!detail::Exec(db, "BEGIN IMMEDIATE", &error)) {
+        log::Error("preferences: could not change '" + key + "' (" + error + "); the previous value is kept");
+        return false;
+    }
+    StoredInt v = ReadInt(key, defaultValue);
+    if (v.status == StoredInt::Status::Unreadable) {
+        detail::Exec(db, "ROLLBACK");
+        log::Error("preferences: '" + key + "' holds " + v.stored +
+                   ", not a number; it is kept as it is and this change is not saved");
+        return false;
+    }
+    const int64_t sum = static_cast<int64_t>(v.value) + delta;
+    const int next = static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
+    impl_->upsert.Reset().Bind(1, key).Bind(2, static_cast<int64_t>(next));
+    if (!impl_->Finish(impl_->upsert, "store", key) || !detail::Exec(db, "COMMIT", &error)) {
+        detail::Exec(db, "ROLLBACK");
+        if (!error.empty())
+            log::Error("preferences: could not store '" + key + "' (" + error + "); the previous value is kept");
+        return false;
+    }
+    TraceWrite("set", key, {{"type", "int"}, {"value", next}});
+    if (result) *result = next;
+    return true;
 }
 
 std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) const {
@@ -220,8 +336,14 @@ std::vector<PreferenceEntry> Preferences::Entries() const {
                 e.kind = PreferenceEntry::Kind::String;
                 e.stringValue = st.ColumnText(1);
                 break;
-            default:
-                continue;  // not written by this store; reads give the default
+            case SQLITE_FLOAT:
+            case SQLITE_BLOB:
+            case SQLITE_NULL:
+                // Not written by this store (a hand-edited file): shown as
+                // what it is, so that it can be seen and deleted.
+                e.kind = PreferenceEntry::Kind::Other;
+                e.stringValue = Classify(st, 0, 1).stored;
+                break;
         }
         out.push_back(std::move(e));
     }
@@ -231,6 +353,12 @@ std::vector<PreferenceEntry> Preferences::Entries() const {
 
 bool Preferences::persistent() const {
     return impl_->store.persistent;
+}
+bool Preferences::readOnly() const {
+    return impl_->store.readOnly;
+}
+const std::string& Preferences::problem() const {
+    return impl_->store.problem;
 }
 const std::filesystem::path& Preferences::path() const {
     return impl_->store.path;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -18,7 +19,14 @@ namespace fs = std::filesystem;
 // otherwise a fresh file would pick up a stale journal.
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 
-enum class Outcome { Ok, Damaged, Unusable };
+enum class Outcome {
+    Ok,
+    Damaged,   // not one of our files, or broken: set aside (read-write opens)
+    Unusable,  // cannot be used now (locked, unreadable): left alone
+    Newer,     // written by a newer schema version: left alone
+    Empty,     // read-only opens: no tables yet (a 0-byte file)
+    ReadOnly,  // read-write opens: the file opened but cannot be written
+};
 
 struct Attempt {
     Outcome outcome = Outcome::Unusable;
@@ -55,8 +63,9 @@ int64_t PragmaInt(sqlite3* db, const char* sql) {
     return st.Step() == SQLITE_ROW ? st.ColumnInt(0) : 0;
 }
 
-// Checks that `db` holds one of our files, creating the schema on a fresh one.
-Attempt CheckAndPrepare(sqlite3* db, const StoreSchema& s) {
+// Checks that `db` holds one of our files, creating the schema on a fresh one
+// (unless `read_only`: then nothing is written).
+Attempt CheckAndPrepare(sqlite3* db, const StoreSchema& s, bool read_only) {
     Attempt a;
     a.db = db;
     sqlite3_busy_timeout(db, 2000);
@@ -91,7 +100,16 @@ Attempt CheckAndPrepare(sqlite3* db, const StoreSchema& s) {
         table_count = static_cast<int>(st.ColumnInt(0));
     }
     int64_t app_id = PragmaInt(db, "PRAGMA application_id");
+    if (table_count == 0 && app_id == 0 && read_only) {
+        a.outcome = Outcome::Empty;
+        return a;
+    }
     if (table_count == 0 && app_id == 0) {
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            a.reason = "the file cannot be written";
+            a.outcome = Outcome::ReadOnly;
+            return a;
+        }
         if (!CreateSchema(db, s, a.reason)) {
             a.outcome = IsDamageCode(sqlite3_errcode(db)) ? Outcome::Damaged : Outcome::Unusable;
             return a;
@@ -104,6 +122,12 @@ Attempt CheckAndPrepare(sqlite3* db, const StoreSchema& s) {
             return a;
         }
         int64_t version = PragmaInt(db, "PRAGMA user_version");
+        if (version > s.user_version) {
+            a.reason = "written with schema version " + std::to_string(version) + ", newer than this build reads (" +
+                       std::to_string(s.user_version) + ")";
+            a.outcome = Outcome::Newer;
+            return a;
+        }
         if (version != s.user_version) {
             a.reason =
                 "schema version " + std::to_string(version) + ", expected " + std::to_string(s.user_version);
@@ -121,6 +145,15 @@ Attempt CheckAndPrepare(sqlite3* db, const StoreSchema& s) {
                 return a;
             }
         }
+    }
+    if (read_only) {
+        a.outcome = Outcome::Ok;
+        return a;
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        a.reason = "the file cannot be written";
+        a.outcome = Outcome::ReadOnly;
+        return a;
     }
     // Every write is its own transaction; WAL with a full sync makes each
     // commit durable (a kill after a committed write loses nothing). Where
@@ -141,12 +174,72 @@ Attempt TryOpen(const fs::path& path, const StoreSchema& s) {
         sqlite3_close(db);
         return a;
     }
-    a = CheckAndPrepare(db, s);
+    a = CheckAndPrepare(db, s, /*read_only=*/false);
     if (a.outcome != Outcome::Ok) {
         sqlite3_close(db);
         a.db = nullptr;
     }
     return a;
+}
+
+// "file:" URI of a path, for the open flags only a URI can carry.
+std::string FileUri(const fs::path& path) {
+    std::string out = "file:";
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Opens an existing file without changing anything on disk. While the file
+// has a write-ahead log (a game is running, or was killed), the log is read
+// too; otherwise the file is opened as immutable, so that not even the
+// shared-memory index is created (a read-only folder cannot hold one).
+Attempt TryOpenReadOnly(const fs::path& path, const StoreSchema& s) {
+    std::error_code ec;
+    const bool has_wal = fs::exists(path.string() + "-wal", ec);
+    std::string name = FileUri(path) + (has_wal ? "?mode=ro" : "?mode=ro&immutable=1");
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Attempt a;
+    if (rc != SQLITE_OK) {
+        a.reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        a.outcome = IsDamageCode(rc) ? Outcome::Damaged : Outcome::Unusable;
+        sqlite3_close(db);
+        return a;
+    }
+    a = CheckAndPrepare(db, s, /*read_only=*/true);
+    if (a.outcome != Outcome::Ok) {
+        sqlite3_close(db);
+        a.db = nullptr;
+    }
+    return a;
+}
+
+// Copies an open database into a fresh in-memory one (closing the source).
+sqlite3* CopyToMemory(sqlite3* source) {
+    sqlite3* mem = nullptr;
+    if (sqlite3_open(":memory:", &mem) != SQLITE_OK) {
+        sqlite3_close(mem);
+        sqlite3_close(source);
+        return nullptr;
+    }
+    sqlite3_backup* b = sqlite3_backup_init(mem, "main", source, "main");
+    int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(b);
+    sqlite3_close(source);
+    if (rc != SQLITE_DONE) {
+        sqlite3_close(mem);
+        return nullptr;
+    }
+    return mem;
 }
 
 // Renames the file and its sidecars to a name that does not exist yet.
@@ -196,9 +289,28 @@ OpenedStore OpenMemory(const StoreSchema& s) {
 
 }  // namespace
 
-OpenedStore OpenStore(const fs::path& dir, const StoreSchema& s) {
+OpenedStore OpenStore(const fs::path& dir, const StoreSchema& s, StoreAccess access) {
     if (dir.empty()) return OpenMemory(s);
     const std::string label = s.label;
+    if (access == StoreAccess::ReadOnly) {
+        const fs::path path = dir / s.file_name;
+        std::error_code ec;
+        OpenedStore out;
+        if (!fs::exists(path, ec)) {
+            out = OpenMemory(s);
+        } else {
+            Attempt a = TryOpenReadOnly(path, s);
+            if (a.outcome == Outcome::Ok) return {a.db, path, true, true, {}};
+            out = OpenMemory(s);
+            if (a.outcome != Outcome::Empty)
+                out.problem = "'" + path.string() + "' " +
+                              (a.outcome == Outcome::Damaged ? "is damaged (" + a.reason + ")"
+                               : a.outcome == Outcome::Newer ? "was " + a.reason
+                                                             : "cannot be read (" + a.reason + ")");
+        }
+        out.readOnly = true;
+        return out;
+    }
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
@@ -210,8 +322,28 @@ OpenedStore OpenStore(const fs::path& dir, const StoreSchema& s) {
     const fs::path path = dir / s.file_name;
     for (int attempt = 0; attempt < 2; ++attempt) {
         Attempt a = TryOpen(path, s);
-        if (a.outcome == Outcome::Ok) return {a.db, path, true};
-        if (a.outcome == Outcome::Unusable || attempt == 1) {
+        if (a.outcome == Outcome::Ok) return {a.db, path, true, false, {}};
+        if (a.outcome == Outcome::Newer) {
+            log::Warning(label + ": '" + path.string() + "' was " + a.reason +
+                         "; the file is left as it is and values are kept in memory for this run only");
+            return OpenMemory(s);
+        }
+        if (a.outcome == Outcome::ReadOnly || a.outcome == Outcome::Unusable) {
+            // A folder or file that cannot be written (or a file held by
+            // another process): its saved values are still read.
+            std::error_code exists_ec;
+            if (fs::exists(path, exists_ec)) {
+                Attempt r = TryOpenReadOnly(path, s);
+                if (r.outcome == Outcome::Ok) {
+                    if (sqlite3* mem = CopyToMemory(r.db)) {
+                        log::Warning(label + ": '" + path.string() + "' cannot be written (" + a.reason +
+                                     "); its saved values are read, but nothing will be saved this run");
+                        return {mem, path, false, true, {}};
+                    }
+                }
+            }
+        }
+        if (a.outcome == Outcome::Unusable || a.outcome == Outcome::ReadOnly || attempt == 1) {
             log::Warning(label + ": cannot use '" + path.string() + "' (" + a.reason +
                          "); the file is left as it is and values are kept in memory for this run only");
             return OpenMemory(s);
@@ -281,6 +413,10 @@ int Statement::ColumnType(int col) const {
 
 int64_t Statement::ColumnInt(int col) const {
     return stmt_ ? sqlite3_column_int64(stmt_, col) : 0;
+}
+
+double Statement::ColumnDouble(int col) const {
+    return stmt_ ? sqlite3_column_double(stmt_, col) : 0;
 }
 
 std::string Statement::ColumnText(int col) const {

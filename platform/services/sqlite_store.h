@@ -30,6 +30,17 @@ struct OpenedStore {
     sqlite3* db = nullptr;
     std::filesystem::path path;  // the file, or empty for in-memory
     bool persistent = false;
+    // The saved values were read from a file that cannot be written (a
+    // read-only folder): `db` is an in-memory copy, nothing is saved.
+    bool readOnly = false;
+    // Read-only opens: why the file could not be read (damaged, another
+    // schema, unreadable); empty when it was read or does not exist.
+    std::string problem;
+};
+
+enum class StoreAccess {
+    ReadWrite,  // the game: creates, sets damaged files aside, writes
+    ReadOnly,   // listings: never creates, moves or writes anything
 };
 
 // Opens (creating if needed) `dir`/`schema.file_name`. A file that is not a
@@ -38,7 +49,17 @@ struct OpenedStore {
 // file is made. A folder that cannot be created, a locked or unreadable file:
 // warning, in-memory store, the file is left alone. An empty `dir` means
 // in-memory without a warning.
-OpenedStore OpenStore(const std::filesystem::path& dir, const StoreSchema& schema);
+//
+// A file written by a newer schema version is left alone (never set aside):
+// warning, in-memory store. A file that can be read but not written (a
+// read-only folder or file) is copied into memory (`readOnly`), with a
+// warning that nothing will be saved.
+//
+// With StoreAccess::ReadOnly nothing on disk changes: a missing or empty file
+// gives an empty in-memory store; a damaged or foreign one gives an empty
+// in-memory store and the reason in `problem` (no log line).
+OpenedStore OpenStore(const std::filesystem::path& dir, const StoreSchema& schema,
+                      StoreAccess access = StoreAccess::ReadWrite);
 
 // A prepared statement; parameters are always bound, never spliced into SQL.
 class Statement {
@@ -60,6 +81,7 @@ class Statement {
     int Step();
     int ColumnType(int col) const;
     int64_t ColumnInt(int col) const;
+    double ColumnDouble(int col) const;
     std::string ColumnText(int col) const;
 
   private:

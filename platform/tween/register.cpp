@@ -38,7 +38,8 @@ std::string ReadLoose(const Json& j, E& out) {
 // A number (every component) or a list of 1 to 4 numbers.
 std::string ReadTo(TweenAnimation& a, const Json& j) {
     if (j.is_number()) {
-        float f = j.get<float>();
+        float f = 0;
+        if (std::string err = codec::ReadFloat(j, f); !err.empty()) return err;
         a.to = Vec4(f, f, f, f);
         return {};
     }
@@ -47,7 +48,8 @@ std::string ReadTo(TweenAnimation& a, const Json& j) {
     Vec4 v{0, 0, 0, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return "item " + std::to_string(i) + ": expected a number, got " + codec::Describe(j[i]);
-        v[static_cast<int>(i)] = j[i].get<float>();
+        if (std::string err = codec::ReadFloat(j[i], v[static_cast<int>(i)]); !err.empty())
+            return "item " + std::to_string(i) + ": " + err;
     }
     a.to = v;
     return {};

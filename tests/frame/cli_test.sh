@@ -91,6 +91,110 @@ expect 0 events --data-dir "$E"
 expect 0 prefs --data-dir "$E"
 [ -z "$(ls -A "$E")" ] || fail "listing an empty save folder created files"
 
+# Bad data files: exit 2 with the file named, never a crash (134) or a hang.
+A="$WORK/assets"
+cp -r "$DATA/../../assets" "$A"
+printf '{"objects": [' >"$A/levels/truncated.json"
+printf '{"objects": [{"name": "L", "position": [0, 1e999, 0]}]}' >"$A/levels/overflow.json"
+expect 2 --headless --frames 1 --assets "$A" --level truncated --data-dir "$D"
+contains "$WORK/err" "levels/truncated.json"
+contains "$WORK/err" "line 1"
+expect 2 --headless --frames 1 --assets "$A" --level overflow --data-dir "$D"
+contains "$WORK/err" "number overflow"
+cp "$A/project.json" "$WORK/project.good"
+for bad in '{"fixedTimestep": 0.02' '' '{"fixedTimestep": 1e-9}' '{"fixedTimestep": 0}' '{"fixedTimestep": -1}' \
+    '{"gravity": [0, 1e999, 0]}'; do
+    printf '%s' "$bad" >"$A/project.json"
+    expect 2 --headless --frames 1 --assets "$A" --data-dir "$D"
+    contains "$WORK/err" "project.json"
+done
+printf '\xff\xfe{\x00}\x00' >"$A/project.json"
+expect 2 --headless --frames 1 --assets "$A" --data-dir "$D"
+contains "$WORK/err" "project.json"
+cp "$WORK/project.good" "$A/project.json"
+python3 -c 'print("[" * 30000 + "]" * 30000)' >"$WORK/deep.json"
+expect 2 --headless --frames 1 --replay "$WORK/deep.json" --data-dir "$D"
+contains "$WORK/err" "nested deeper than 128"
+
+# prefs edits: each --set and --delete through the game's store; the listing's
+# escapes read back; malformed arguments change nothing.
+S="$WORK/store"
+expect 0 prefs --data-dir "$S" --set currentLevel=int:4 --set 'note=string:a\tb\\c\nd' --set gone=int:1 --delete gone
+expect 0 prefs --data-dir "$S"
+printf 'currentLevel\tint\t4\nnote\tstring\ta\\tb\\\\c\\nd\n' >"$WORK/want"
+cmp -s "$WORK/out" "$WORK/want" || { fail "prefs after --set:"; cat "$WORK/out"; }
+# The listing's lines fed back give the same store.
+line="$(grep '^note' "$WORK/out")"
+expect 0 prefs --data-dir "$S" --set "note=string:$(printf '%s' "$line" | cut -f3)"
+expect 0 prefs --data-dir "$S"
+cmp -s "$WORK/out" "$WORK/want" || { fail "prefs after feeding the listing back:"; cat "$WORK/out"; }
+expect 0 prefs --data-dir "$S" --json
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d == {"currentLevel": 4, "note": "a\tb\\c\nd"}, d' \
+    "$WORK/out" || fail "prefs --json printed: $(cat "$WORK/out")"
+cp "$S/prefs.db" "$WORK/prefs.before"
+for bad in 'currentLevel' '=int:1' 'k=int:' 'k=int:1.5' 'k=int:abc' 'k=int:2147483648' 'k=float:1' 'k=string:a\x' \
+    'k=string:end\' 'k\q=int:1'; do
+    expect 1 prefs --data-dir "$S" --set currentLevel=int:9 --set "$bad"
+    contains "$WORK/err" "prefs --set"
+done
+expect 1 prefs --data-dir "$S" --delete ''
+expect 0 prefs --data-dir "$S"
+cmp -s "$WORK/out" "$WORK/want" || { fail "a refused --set changed the store:"; cat "$WORK/out"; }
+expect 0 --headless --level fixture --frames 2 --data-dir "$S"
+expect 0 events --data-dir "$S"
+[ "$(cut -f2,3 "$WORK/out")" = "$(printf 'start\tLevel 5')" ] || fail "the game did not read the edited progress"
+expect 0 prefs --data-dir "$E" --json
+[ "$(cat "$WORK/out")" = "{}" ] || fail "prefs --json of an empty folder: $(cat "$WORK/out")"
+
+# Listings only read: a damaged or empty store is reported and left alone.
+R="$WORK/ro"
+mkdir -p "$R"
+head -c 3000 /dev/urandom >"$R/prefs.db"
+head -c 3000 /dev/urandom >"$R/events.db"
+cp "$R/prefs.db" "$WORK/p.bytes"
+cp "$R/events.db" "$WORK/e.bytes"
+expect 2 prefs --data-dir "$R"
+contains "$WORK/err" "is damaged"
+expect 2 prefs --data-dir "$R" --json
+expect 2 events --data-dir "$R"
+contains "$WORK/err" "is damaged"
+cmp -s "$R/prefs.db" "$WORK/p.bytes" && cmp -s "$R/events.db" "$WORK/e.bytes" || fail "a listing changed a damaged store"
+[ "$(ls "$R" | wc -l)" = 2 ] || fail "a listing added files: $(ls "$R")"
+: >"$R/prefs.db"
+expect 0 prefs --data-dir "$R"
+[ -s "$R/prefs.db" ] && fail "listing a 0-byte store wrote to it"
+
+# Wrong-typed progress: read where it can be, kept where it cannot.
+W="$WORK/wrongtype"
+expect 0 prefs --data-dir "$W" --set currentLevel=string:2
+expect 0 --headless --level fixture --bot --frames 600 --data-dir "$W"
+contains "$WORK/err" "holds the text '2'"
+expect 0 prefs --data-dir "$W"
+[ "$(cat "$WORK/out")" = "$(printf 'currentLevel\tint\t3')" ] || fail "text '2' + a win: $(cat "$WORK/out")"
+expect 0 prefs --data-dir "$W" --set currentLevel=string:five
+expect 0 --headless --level fixture --bot --frames 600 --data-dir "$W"
+contains "$WORK/err" "is kept as it is"
+expect 0 prefs --data-dir "$W"
+[ "$(cat "$WORK/out")" = "$(printf 'currentLevel\tstring\tfive')" ] || fail "a win overwrote 'five': $(cat "$WORK/out")"
+
+# One data folder, one game: a second process is refused while the first runs.
+L="$WORK/locked"
+"$GAME" --headless --level fixture --frames 100000000 --data-dir "$L" >"$WORK/first.out" 2>"$WORK/first.err" &
+first=$!
+# Wait until the first one holds the lock (the system's lock table lists it).
+for _ in $(seq 1 400); do
+    [ -e "$L/instance.lock" ] && grep -q ":$(stat -c %i "$L/instance.lock") " /proc/locks && break
+    sleep 0.05
+done
+expect 1 --headless --level fixture --frames 1 --data-dir "$L"
+contains "$WORK/err" "another process is using the data folder '$L'"
+expect 1 prefs --data-dir "$L" --set currentLevel=int:1
+contains "$WORK/err" "close the game first"
+expect 0 prefs --data-dir "$L"  # listings still read
+kill "$first"
+wait "$first" 2>/dev/null
+expect 0 --headless --level fixture --frames 1 --data-dir "$L"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1

@@ -482,3 +482,25 @@ TEST_F(GunCleaning, MissingScenePiecesAreNamedAndNothingCrashes) {
 }
 
 }  // namespace
+
+TEST_F(GunCleaning, LayerMasksHoldThirtyTwoBits) {
+    struct Case {
+        json mask;
+        bool ok;
+    } cases[] = {
+        {-1, true},           {4294967295u, true},    {16384, true}, {json::array({"Cells"}), true},
+        {4294967296ll, false}, {-2147483649ll, false}, {json(1099511627776ll), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask.dump());
+        json doc = {{"objects", json::array({{{"name", "Tool"},
+                                             {"components", json::array({{{"type", "GunCleanController"},
+                                                                          {"mask", c.mask}}})}}})}};
+        eng::Scene& scene = rt->NewEmptyScene();
+        eng::BuildResult r = eng::BuildObjects(scene, doc, "mask.json");
+        EXPECT_EQ(r.ok(), c.ok) << r.Message();
+        if (!c.ok) {
+            EXPECT_NE(r.Message().find("GunCleanController.mask"), std::string::npos) << r.Message();
+        }
+    }
+}

@@ -156,6 +156,13 @@ TEST_F(InputTest, ScriptPlaysEventsByFrameAndRejectsBadData) {
         {R"({"events": [{"frame": 1, "type": "key", "key": "W", "down": 1}]})", "events[0].down"},
         {R"({"screen": [0, 5], "events": []})", "screen"},
         {R"({"events": [{"frame": 1, "type": "dt", "dt": -1}]})", "events[0].dt"},
+        {R"({"events": [{"frame": 4294967297, "type": "up"}]})", "events[0].frame: expected a frame number 1.."},
+        {R"({"events": [{"frame": 2147483648, "type": "up"}]})", "events[0].frame"},
+        {R"({"events": [{"frame": 1.5, "type": "up"}]})", "events[0].frame"},
+        {R"({"screen": [1e-30, 1e-30], "events": []})", "screen: expected [width, height] in pixels (1..16384)"},
+        {R"({"screen": [1080, 1e39], "events": []})", "screen"},
+        {R"({"events": [{"frame": 1, "type": "down", "x": 1e39, "y": 1}]})", "events[0].x: expected a number within"},
+        {R"({"events": [{"frame": 1, "type": "dt", "dt": 1e300}]})", "events[0].dt"},
     };
     for (const Bad& b : bad) {
         err.clear();
@@ -165,6 +172,42 @@ TEST_F(InputTest, ScriptPlaysEventsByFrameAndRejectsBadData) {
     }
     EXPECT_FALSE(in().StartReplay("/nonexistent/replay.json", err));
     EXPECT_NE(err.find("cannot open"), std::string::npos);
+}
+
+TEST_F(InputTest, ReplayFilesThatCannotBeReadSayWhereAndFrameTimesFollowTheScript) {
+    const std::string path = std::string(TA_BUILD_DIR) + "/input_bad_replay.json";
+    struct Case {
+        std::string text;
+        const char* fragment;
+    } cases[] = {
+        {R"({"events": [{"frame": 1, "type": "up"},)" "\n" R"(  {"frame": 2 "type": "up"}]})",
+         "not valid JSON: parse error at line 2, column 20"},
+        {R"({"events": [{"frame": 1, "type": "dt", "dt": 1e999}]})", "number overflow"},
+        {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 128"},
+    };
+    std::string err;
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::trunc) << c.text;
+        EXPECT_FALSE(in().StartReplay(path, err));
+        EXPECT_NE(err.find(c.fragment), std::string::npos) << err;
+        EXPECT_LT(err.size(), 400u);
+    }
+    std::remove(path.c_str());
+
+    // Frame times change where the script says, read as the frames go by.
+    auto script = nlohmann::json::parse(R"({"events": [
+        {"frame": 1, "type": "dt", "dt": 0.02}, {"frame": 3, "type": "dt", "dt": 0.05},
+        {"frame": 3, "type": "down", "x": 1, "y": 1}, {"frame": 6, "type": "up"}]})");
+    ASSERT_TRUE(in().StartScript(script, "dt.json", err)) << err;
+    std::vector<float> dts;
+    for (int f = 0; f < 6; ++f) {
+        dts.push_back(in().ReplayDeltaTime().value_or(-1));
+        EXPECT_EQ(in().ReplayDeltaTime().value_or(-1), dts.back());  // asking twice changes nothing
+        in().BeginFrame(dts.back());
+    }
+    EXPECT_EQ(dts, (std::vector<float>{0.02f, 0.02f, 0.05f, 0.05f, 0.05f, 0.05f}));
+    ASSERT_TRUE(in().StartScript(script, "dt.json", err)) << err;  // a new script starts afresh
+    EXPECT_EQ(in().ReplayDeltaTime(), 0.02f);
 }
 
 TEST_F(InputTest, RecordingCutShortByACrashStillReplays) {

@@ -245,3 +245,21 @@ TEST_F(PaintTest, SharesOfTexelsAndBadSetUp) {
 }
 
 }  // namespace
+
+TEST_F(PaintTest, AnObjectScaledToNothingIsNotPaintedAndSaysSoOnce) {
+    PaintableTexture& p = MakeQuad(64);
+    log::Capture capture;
+    for (Vec3 scale : {Vec3(1, 0, 1), Vec3(0, 0, 0)}) {
+        p.transform().SetLocalScale(scale);
+        EXPECT_EQ(p.Paint(Stroke({0, 0, 0}, 0.3f, 1)), 0);
+        EXPECT_EQ(p.Paint(Stroke({0, 0, 0}, 0.3f, 1)), 0);
+    }
+    p.transform().SetLocalScale({1, 1, 1});
+    p.transform().SetLocalPosition({0, 0, 1e38f});
+    EXPECT_EQ(p.Paint(Stroke({0, 0, 0}, 0.3f, 1)), 0);  // far away: nothing, and no walk off the grid
+    int lines = 0;
+    for (auto& l : capture.lines()) lines += l.text.find("cannot be inverted") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    p.transform().SetLocalPosition({0, 0, 0});
+    EXPECT_GT(p.Paint(Stroke({0, 0, 0}, 0.3f, 1)), 0);  // a usable transform paints again
+}

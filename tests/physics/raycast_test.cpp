@@ -1,5 +1,8 @@
 // Ray casts: nearest hit, length, layer mask, triggers, origin inside, and
 // texture coordinates on a mesh collider.
+#include <cmath>
+#include <limits>
+
 #include "physics_fixture.h"
 #include "platform/render/mesh.h"
 
@@ -141,4 +144,17 @@ TEST_F(RaycastTest, MeshColliderWithBadMeshIsReportedOnceAndIgnored) {
     mesh->indices = {0, 1, 2, 0, 2, 3};
     ++mesh->version;
     EXPECT_EQ(HitName({0, 0, 0}, {0, 0, 1}), "Broken");
+}
+
+TEST_F(RaycastTest, RaysThatAreNotFiniteHitNothingAndSaySoOnce) {
+    log::Capture capture;
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    for (Vec3 origin : {Vec3(nan, 0, 0), Vec3(0, inf, 0), Vec3(0, 0, -inf)}) {
+        EXPECT_EQ(HitName(origin, {0, 0, 1}), "none");
+    }
+    EXPECT_EQ(HitName({0, 0, 0}, {nan, 0, 1}), "none");
+    int lines = 0;
+    for (auto& l : capture.lines()) lines += l.text.find("not finite") != std::string::npos;
+    EXPECT_EQ(lines, 1);  // once, not once a ray
 }

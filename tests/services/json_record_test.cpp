@@ -46,6 +46,7 @@ TEST(JsonRecord, TolerantSingleStringMemberReading) {
         {R"({"mainTexture":["a"]})", std::nullopt},
         {"{\"mainTexture\":\"\xff\"}", std::nullopt},  // not UTF-8
         {R"({"mainTexture":"a" /* c */})", std::nullopt},
+        {R"({"mainTexture":1e999})", std::nullopt},
     };
     for (auto& c : cases) {
         std::optional<std::string> got;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <limits>
+#include <map>
 #include <set>
 
 #include "platform/core/log.h"
@@ -81,7 +83,7 @@ TEST_F(PreferencesTest, TypeMismatchReadsGiveTheDefault) {
         std::string str_read;  // GetString(key, "dflt")
     } cases[] = {
         {"int", [&] { p.SetInt("k", 12); }, 12, "dflt"},
-        {"digits as string", [&] { p.SetString("k", "12"); }, -1, "12"},
+        {"digits as string", [&] { p.SetString("k", "12"); }, 12, "12"},  // read as the number it holds
         {"string then int",
          [&] {
              p.SetString("k", "a");
@@ -286,6 +288,217 @@ TEST_F(PreferencesTest, SurvivesKillDuringWrites) {
     for (int32_t i : reported) EXPECT_EQ(p.GetInt("key" + std::to_string(i), -1), i);
     // The write in flight at the kill may or may not have landed; never less.
     EXPECT_GE(std::stoi(p.GetString("last", "-1")), reported.back());
+}
+
+// Runs SQL on the store file directly, as another tool would.
+void RawSql(const fs::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "") << sql;
+    sqlite3_free(msg);
+    sqlite3_close(db);
+}
+
+// Every file in the folder with a digest of its bytes. The shared-memory
+// index of a store in use is left out: every reader writes its marks there.
+std::map<std::string, size_t> Snapshot(const fs::path& dir) {
+    std::map<std::string, size_t> out;
+    for (auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0) out[name] = 0;
+        else out[name] = std::hash<std::string>{}(ReadFile(e.path()));
+    }
+    return out;
+}
+
+// Runs `body` in a child process (as an unprivileged user when the tests run
+// as root, so that file modes hold); the child's exit code is the result.
+constexpr int kCannotDropPrivileges = 100;
+int InChild(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        log::SetConsoleEnabled(false);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kCannotDropPrivileges);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+TEST_F(PreferencesTest, WrongTypedValuesReadWhereTheyCanAndAreNeverOverwritten) {
+    struct Case {
+        const char* sql_value;
+        StoredInt::Status status;
+        int read;           // GetInt(key, 0)
+        const char* after;  // the stored value after AddInt(key, 1), as SQL sees it
+    } cases[] = {
+        {"7", StoredInt::Status::Int, 7, "8"},
+        {"'5'", StoredInt::Status::Converted, 5, "6"},
+        {"'-3'", StoredInt::Status::Converted, -3, "-2"},
+        {"3.0", StoredInt::Status::Converted, 3, "4"},
+        {"'abc'", StoredInt::Status::Unreadable, 0, "abc"},
+        {"' 5'", StoredInt::Status::Unreadable, 0, " 5"},
+        {"2.5", StoredInt::Status::Unreadable, 0, "2.5"},
+        {"x'0102'", StoredInt::Status::Unreadable, 0, "\x01\x02"},
+        {"1099511627776", StoredInt::Status::Unreadable, 0, "1099511627776"},
+        {"'99999999999'", StoredInt::Status::Unreadable, 0, "99999999999"},
+    };
+    { Preferences create(dir.path); }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql_value);
+        RawSql(db(), std::string("DELETE FROM prefs; INSERT INTO prefs VALUES('currentLevel', ") + c.sql_value + ")");
+        Preferences p(dir.path);
+        EXPECT_EQ(p.ReadInt("currentLevel").status, c.status);
+        log::Capture capture;
+        EXPECT_EQ(p.GetInt("currentLevel"), c.read);
+        EXPECT_EQ(capture.Contains(LogLevel::Warning, "'currentLevel' holds"), c.status != StoredInt::Status::Int);
+        EXPECT_EQ(p.AddInt("currentLevel", 1), c.status != StoredInt::Status::Unreadable);
+        if (c.status == StoredInt::Status::Unreadable) {
+            EXPECT_TRUE(capture.Contains(LogLevel::Error, "is kept as it is"));
+        }
+        sqlite3* raw = nullptr;
+        sqlite3_open(db().c_str(), &raw);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT CAST(value AS TEXT) FROM prefs WHERE key = 'currentLevel'", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        std::string stored(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+        std::string want = c.after;
+        if (want == "\\x01\\x02") want = "\x01\x02";
+        EXPECT_EQ(stored, want);
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+    }
+}
+
+TEST_F(PreferencesTest, AddIntIsOneTransactionAcrossProcesses) {
+    { Preferences(dir.path).SetInt("count", 0); }
+    constexpr int kChildren = 4, kEach = 50;
+    std::vector<pid_t> pids;
+    for (int c = 0; c < kChildren; ++c) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            log::SetConsoleEnabled(false);
+            Preferences p(dir.path);
+            for (int i = 0; i < kEach; ++i)
+                if (!p.AddInt("count", 1)) _exit(3);
+            _exit(0);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(Preferences(dir.path).GetInt("count"), kChildren * kEach);  // no update lost
+    int result = 0;
+    Preferences p(dir.path);
+    p.SetInt("top", std::numeric_limits<int>::max());
+    EXPECT_TRUE(p.AddInt("top", 1, 0, &result));
+    EXPECT_EQ(result, std::numeric_limits<int>::max());  // saturates
+    EXPECT_TRUE(p.AddInt("fresh", 1, 4, &result));
+    EXPECT_EQ(result, 5);  // from the default
+}
+
+TEST_F(PreferencesTest, NewerSchemaIsLeftAloneNotSetAside) {
+    { Preferences(dir.path).SetInt("currentLevel", 3); }
+    RawSql(db(), "PRAGMA user_version=2");
+    const auto before = Snapshot(dir.path);
+    {
+        log::Capture capture;
+        Preferences p(dir.path);
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "newer than this build reads"));
+        EXPECT_FALSE(p.persistent());
+        EXPECT_TRUE(p.SetInt("currentLevel", 9));  // in memory only
+    }
+    EXPECT_TRUE(Damaged().empty());
+    EXPECT_EQ(Snapshot(dir.path), before);
+    auto listing = Preferences::OpenReadOnly(dir.path);
+    EXPECT_NE(listing->problem().find("newer than this build reads"), std::string::npos) << listing->problem();
+}
+
+TEST_F(PreferencesTest, ReadOnlyOpenChangesNothingOnDisk) {
+    std::unique_ptr<Preferences> in_use;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool problem;
+        size_t entries;
+    } cases[] = {
+        {"a good store", [&] { Preferences(dir.path).SetInt("currentLevel", 2); }, false, 1},
+        {"a store still in use (write-ahead log present)", [&] {
+             in_use = std::make_unique<Preferences>(dir.path);  // keeps the log in place
+             in_use->SetInt("currentLevel", 2);
+         }, false, 1},
+        {"an empty file", [&] { WriteFile(db(), ""); }, false, 0},
+        {"garbage", [&] { WriteFile(db(), std::string(5000, 'g')); }, true, 0},
+        {"another program's database", [&] { RawSql(db(), "CREATE TABLE other(a)"); }, true, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        in_use.reset();
+        for (auto& e : fs::directory_iterator(dir.path)) fs::remove(e.path());
+        c.make();
+        const auto before = Snapshot(dir.path);
+        auto p = Preferences::OpenReadOnly(dir.path);
+        EXPECT_EQ(!p->problem().empty(), c.problem) << p->problem();
+        EXPECT_EQ(p->Entries().size(), c.entries);
+        p.reset();
+        EXPECT_EQ(Snapshot(dir.path), before);
+    }
+}
+
+TEST_F(PreferencesTest, ReadOnlyFolderStillReadsTheSavedValues) {
+    for (const char* journal : {"WAL", "DELETE"}) {
+        SCOPED_TRACE(journal);
+        TempDir folder;
+        { Preferences(folder.path).SetInt("currentLevel", 3); }
+        RawSql(folder.path / "prefs.db", std::string("PRAGMA journal_mode=") + journal);
+        fs::permissions(folder.path / "prefs.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        const auto before = Snapshot(folder.path);
+        int code = InChild([&] {
+            log::Capture capture;
+            Preferences p(folder.path);
+            if (p.GetInt("currentLevel") != 3) return 1;
+            if (!p.readOnly() || p.persistent()) return 2;
+            if (!capture.Contains(LogLevel::Warning, "nothing will be saved")) return 3;
+            if (!p.AddInt("currentLevel", 1) || p.GetInt("currentLevel") != 4) return 4;  // for this run
+            return 0;
+        });
+        fs::permissions(folder.path, fs::perms::owner_all);
+        if (code == kCannotDropPrivileges) GTEST_SKIP() << "running as root without the right to change user";
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(Snapshot(folder.path), before);
+    }
+}
+
+TEST_F(PreferencesTest, OneProcessPerDataFolder) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string error;
+        char ok = LockDataDir(dir.path, error) ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    std::string error;
+    EXPECT_FALSE(LockDataDir(dir.path, error));
+    EXPECT_NE(error.find(dir.path.string()), std::string::npos) << error;
+    kill(pid, SIGKILL);  // the lock goes with the process
+    waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(LockDataDir(dir.path, error)) << error;
+    EXPECT_TRUE(LockDataDir(dir.path, error));  // again in the same process
+    close(ready[0]);
+    close(ready[1]);
 }
 
 }  // namespace
