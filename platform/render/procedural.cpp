@@ -379,9 +379,12 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
     cv.Fill(card, bg);
     cv.Fill([&](Vec2 p) { return std::max(card(p), p.y - 34.f); }, header);
     cv.Fill([&](Vec2 p) { return std::max(card(p), std::abs(p.y - 35.5f) - 1.5f); }, accent);
-    // Header text: a bold title bar and a small one.
-    cv.Fill([&](Vec2 p) { return SdRoundBox(p, {70, 17}, {52, 6}, 6); }, Color(1, 1, 1, 0.95f));
-    cv.Fill([&](Vec2 p) { return SdRoundBox(p, {160, 17}, {28, 4}, 4); }, Color(1, 1, 1, 0.6f));
+    // Header text: a bold title bar and a small one (left blank for the
+    // caller's own title on a portrait card).
+    if (!portrait) {
+        cv.Fill([&](Vec2 p) { return SdRoundBox(p, {70, 17}, {52, 6}, 6); }, Color(1, 1, 1, 0.95f));
+        cv.Fill([&](Vec2 p) { return SdRoundBox(p, {160, 17}, {28, 4}, 4); }, Color(1, 1, 1, 0.6f));
+    }
 
     // Photo: a soft backdrop, shoulders (shirt), neck, head, hair.
     const Vec2 ph_c{58, 97}, ph_h{38, 48};

@@ -18,8 +18,8 @@
 //                                      CardStyles(), badges "none", "star", "shield"
 //   tex/card/<style>/<badge>/<seed>/SKIN/HAIR/SHIRT[/HAT]
 //                                      the same with the photo in these colours (a cap
-//                                      in HAT when given); the name line is left as a
-//                                      blank field for the caller's own text
+//                                      in HAT when given); the title and the name line
+//                                      are left blank for the caller's own text
 // Procedural textures are shared through the asset catalogue: copy one before
 // painting on it.
 #pragma once
@@ -63,7 +63,8 @@ std::shared_ptr<Texture2D> Grime(uint32_t seed = 1, int size = 256);
 std::shared_ptr<Texture2D> Dirt(uint32_t seed = 1, int size = 256);
 // nullptr for an unknown style.
 // With `portrait`, the photo wears its colours (the seed still picks the
-// backdrop, head size and hair length) and the name line is a blank field.
+// backdrop, head size and hair length); the header title and the name line
+// are left blank for the caller's own text.
 std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, uint32_t seed = 1,
                                     const CardPortrait* portrait = nullptr);
 
