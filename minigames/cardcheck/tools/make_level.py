@@ -89,8 +89,10 @@ def cross(a, b):
 MATERIALS = {}
 
 
-def material(name, color, tex=None, shader="standard", blend=None):
+def material(name, color, tex=None, shader="standard", blend=None, queue=None):
     MATERIALS[name] = {"shader": shader, "colors": {"_Color": list(color)}}
+    if queue is not None:
+        MATERIALS[name]["renderQueue"] = queue
     if tex:
         MATERIALS[name]["textures"] = {"_MainTex": tex}
     if blend:
@@ -266,10 +268,12 @@ def person(k, p):
         part("Neck", mesh("cylinder", 0.045, 0.08), skin_dark, (0, 0.02, 0)),
         node("Face", (0, 0.15, 0), [
             part("Skull", mesh("sphere", HEAD_R), skin, scale=(0.92, 1.05, 0.95)),
-            part("EyeWhiteL", mesh("sphere", 0.019), white, (-0.038, 0.018, HEAD_R * 0.86), shadows=False),
-            part("EyeWhiteR", mesh("sphere", 0.019), white, (0.038, 0.018, HEAD_R * 0.86), shadows=False),
-            part("EyeL", mesh("sphere", 0.011), eye, (-0.038, 0.018, HEAD_R * 0.86 + 0.012), shadows=False),
-            part("EyeR", mesh("sphere", 0.011), eye, (0.038, 0.018, HEAD_R * 0.86 + 0.012), shadows=False),
+            part("EyeWhiteL", mesh("sphere", 0.016), white, (-0.037, 0.016, HEAD_R * 0.84), shadows=False,
+                 scale=(1, 0.8, 0.6)),
+            part("EyeWhiteR", mesh("sphere", 0.016), white, (0.037, 0.016, HEAD_R * 0.84), shadows=False,
+                 scale=(1, 0.8, 0.6)),
+            part("EyeL", mesh("sphere", 0.0095), eye, (-0.037, 0.016, HEAD_R * 0.84 + 0.007), shadows=False),
+            part("EyeR", mesh("sphere", 0.0095), eye, (0.037, 0.016, HEAD_R * 0.84 + 0.007), shadows=False),
             part("BrowL", mesh("box", 0.035, 0.008, 0.01), hair, (-0.038, 0.045, HEAD_R * 0.9), shadows=False),
             part("BrowR", mesh("box", 0.035, 0.008, 0.01), hair, (0.038, 0.045, HEAD_R * 0.9), shadows=False),
             part("Nose", mesh("sphere", 0.018), skin_dark, (0, -0.01, HEAD_R * 0.95), shadows=False),
@@ -428,7 +432,7 @@ def animator():
 # ---------------------------------------------------------------- the cards
 
 CARD_DEPTH = 0.8
-CARD_SCREEN = (0.5, 0.405)
+CARD_SCREEN = (0.5, 0.425)
 CARD_W = screen_width_at(CARD_DEPTH) * 0.8
 CARD_H = CARD_W * 160 / 256
 CARD_TILT = PITCH + 10   # faces the camera, leaning back a little like a card held up on the counter
@@ -450,7 +454,8 @@ def card_faces():
                                                p["hair"], p["shirt"])
         if hat:
             tex += "/" + hat
-        mat = material("card-%d" % (k + 1), [1, 1, 1, 1], tex=tex, shader="unlit", blend="transparent")
+        # Drawn before the 3D texts written on it (a lower queue than theirs).
+        mat = material("card-%d" % (k + 1), [1, 1, 1, 1], tex=tex, shader="unlit", blend="transparent", queue=-1)
         title = "POLICE" if p["police"] else "ID CARD"
         tx, ty = card_local(64, 17)
         nx, ny = card_local(116, 58)
@@ -469,10 +474,15 @@ def card_faces():
 
 
 def card_object():
-    back = part("Holder", mesh("roundedbox", CARD_W * 1.06, CARD_H * 1.09, 0.01, 0.012), colour("243047"),
-                (0, 0, 0.007))
+    # Behind the faces, the card's own back: what leaves the counter once
+    # the faces are hidden.
+    back = [part("Back", mesh("roundedbox", CARD_W, CARD_H, 0.006, 0.012), colour("dde5ef"), (0, 0, 0.0045)),
+            part("Stripe", mesh("box", CARD_W * 0.995, CARD_H * 0.16, 0.001), colour("2b3340"),
+                 (0, CARD_H * 0.25, 0.0012)),
+            part("Chip", mesh("roundedbox", CARD_W * 0.12, CARD_H * 0.17, 0.001, 0.004), colour("d6b04a"),
+                 (-CARD_W * 0.3, -CARD_H * 0.12, 0.0012))]
     return {"id": "cardObject", "name": "CardObject", "position": vec(*CARD_AWAY), "rotation": [num(CARD_TILT), 0, 0],
-            "children": [back] + card_faces()}
+            "children": back + card_faces()}
 
 
 # ---------------------------------------------------------------- the counter and the buttons
@@ -480,12 +490,12 @@ def card_object():
 COUNTER_TOP = 1.02
 COUNTER_NEAR, COUNTER_FAR = 0.3, 1.05
 BUTTON_DEPTH = 0.64
-BUTTON_SCREEN_Y = 0.125
+BUTTON_SCREEN_Y = 0.14
 PANEL_SCALE = 10.0        # the press travel 0.0044 shows as 4.4 cm
 REST_X, PRESSED_X = 0.0365, 0.0321
 SURFACE_X = 0.0345        # the console face, in panel units
-BUTTON_R = 0.0068         # cap radius, panel units (6.8 cm)
-BUTTON_GAP = 0.0086       # centre to the middle, panel units
+BUTTON_R = 0.0056         # cap radius, panel units (5.6 cm)
+BUTTON_GAP = 0.0074       # centre to the middle, panel units
 
 
 def button_panel():
@@ -499,23 +509,24 @@ def button_panel():
     def button(name, side, cap, rim, glyph, label):
         zc = side * BUTTON_GAP
         return {
+            # The cap stands 5 cm proud at rest and still shows when pressed in.
             "id": name.lower() + "Button", "name": name, "position": vec(REST_X, 0.0012, zc),
-            "components": [{"type": "BoxCollider", "center": vec(-0.0018, 0, 0),
+            "components": [{"type": "BoxCollider", "center": vec(0.0004, 0, 0),
                             "size": vec(0.0075, BUTTON_R * 2.2, BUTTON_R * 2.2)}],
             "children": [
-                part("Cap", mesh("cylinder", BUTTON_R, 0.0045), colour(cap), (-0.0012, 0, 0), rotation=(0, 0, 90)),
-                part("Dome", mesh("sphere", BUTTON_R * 0.97), colour(cap), (0.0008, 0, 0), rotation=(0, 0, 90),
+                part("Cap", mesh("cylinder", BUTTON_R, 0.0058), colour(cap), (0.0001, 0, 0), rotation=(0, 0, 90)),
+                part("Dome", mesh("sphere", BUTTON_R * 0.97), colour(cap), (0.003, 0, 0), rotation=(0, 0, 90),
                      scale=(1, 0.17, 1)),
-                text3d("Glyph", glyph, 0.0105, [1, 1, 1, 1], (0.0021, 0.0002, 0), rotation=(0, -90, 0)),
+                text3d("Glyph", glyph, 0.0088, [1, 1, 1, 1], (0.0041, 0.0002, 0), rotation=(0, -90, 0)),
             ],
         }, [part(name + "Rim", mesh("cylinder", BUTTON_R * 1.18, 0.0012), colour(rim),
                  (SURFACE_X + 0.0004, 0.0012, zc), rotation=(0, 0, 90)),
-            text3d(name + "Label", label, 0.0026, [1, 1, 1, 1], (SURFACE_X + 0.0006, -0.0086, zc), rotation=(0, -90, 0))]
+            text3d(name + "Label", label, 0.0022, [1, 1, 1, 1], (SURFACE_X + 0.0006, -0.0078, zc), rotation=(0, -90, 0))]
 
     t, t_extra = button("True", -1, "2fb559", "15562a", "\u2714", "POLICE")
     f, f_extra = button("False", 1, "e0473c", "6b1a14", "\u2718", "NOT POLICE")
-    console = part("Console", mesh("roundedbox", 0.004, 0.026, 0.036, 0.0012), colour("2b3340"),
-                   (SURFACE_X - 0.002, -0.001, 0))
+    console = part("Console", mesh("roundedbox", 0.004, 0.0215, 0.031, 0.0012), colour("2b3340"),
+                   (SURFACE_X - 0.002, -0.0012, 0))
     return {"id": "buttonPanel", "name": "ButtonPanel", "position": vec(*origin), "rotation": vec(*rot),
             "scale": PANEL_SCALE, "children": [console] + t_extra + f_extra + [t, f]}
 
@@ -536,9 +547,11 @@ def counter():
         part("FrontStripe", mesh("box", 1.92, 0.06, 0.065), colour("2f6fd6"), (0, COUNTER_TOP - 0.2, COUNTER_FAR)),
         part("Ledge", mesh("roundedbox", 1.9, 0.04, 0.2, 0.015), wood_dark, (0, COUNTER_TOP + 0.02, COUNTER_FAR + 0.02)),
         # The window frame: two posts and a beam, with a sign over the window.
-        part("PostL", mesh("roundedbox", 0.09, 1.2, 0.09, 0.02), glass_frame, (-0.62, COUNTER_TOP + 0.6, COUNTER_FAR)),
-        part("PostR", mesh("roundedbox", 0.09, 1.2, 0.09, 0.02), glass_frame, (0.62, COUNTER_TOP + 0.6, COUNTER_FAR)),
-        part("Beam", mesh("roundedbox", 1.34, 0.12, 0.1, 0.02), glass_frame, (0, 1.98, COUNTER_FAR)),
+        part("PostL", mesh("roundedbox", 0.09, 1.2, 0.09, 0.02), glass_frame, (-0.62, COUNTER_TOP + 0.6, COUNTER_FAR),
+             shadows=False),
+        part("PostR", mesh("roundedbox", 0.09, 1.2, 0.09, 0.02), glass_frame, (0.62, COUNTER_TOP + 0.6, COUNTER_FAR),
+             shadows=False),
+        part("Beam", mesh("roundedbox", 1.34, 0.12, 0.1, 0.02), glass_frame, (0, 1.98, COUNTER_FAR), shadows=False),
         # A stamp, a pen and a tray on the desk, out of the way of the card and the buttons.
         part("Tray", mesh("roundedbox", 0.22, 0.025, 0.16, 0.01), metal, (-0.5, COUNTER_TOP + 0.012, 0.7)),
         part("Stamp", mesh("cylinder", 0.03, 0.07), colour("c0392b"), (0.48, COUNTER_TOP + 0.035, 0.72)),
@@ -564,8 +577,8 @@ def hall():
         part("WallBand", mesh("box", 12, 0.5, 0.05), colour("2f6fd6"), (0, 1.15, 6.48)),
         part("SideWallL", mesh("box", 0.2, 6, 8), wall, (-3.2, 3, 3)),
         part("SideWallR", mesh("box", 0.2, 6, 8), wall, (3.2, 3, 3)),
-        part("SignBoard", mesh("roundedbox", 2.2, 0.55, 0.06, 0.05), colour("1d2f57"), (0, 2.55, 6.45)),
-        text3d("SignText", "CHECKPOINT", 0.32, [1, 0.86, 0.3, 1], (0, 2.55, 6.41)),
+        part("SignBoard", mesh("roundedbox", 2.2, 0.55, 0.06, 0.05), colour("1d2f57"), (0, 2.2, 6.45)),
+        text3d("SignText", "CHECKPOINT", 0.32, [1, 0.86, 0.3, 1], (0, 2.2, 6.41)),
         part("DoorExit", mesh("roundedbox", 1.1, 2.2, 0.08, 0.03), colour("5a6b7d"), (2.2, 1.1, 6.45)),
         part("ExitSign", mesh("roundedbox", 0.6, 0.22, 0.04, 0.02), colour("2e9e5b"), (2.2, 2.45, 6.42)),
         text3d("ExitText", "EXIT", 0.14, [1, 1, 1, 1], (2.2, 2.45, 6.39)),
@@ -581,7 +594,7 @@ def camera():
             "components": [{"type": "Camera", "fieldOfView": FOV, "depth": 1, "nearClipPlane": 0.05,
                             "backgroundTop": [0.62, 0.75, 0.85, 1], "backgroundBottom": [0.9, 0.88, 0.82, 1]}],
             "children": [{
-                "name": "WinCelebration", "active": False, "position": [0, -0.3, 1.6],
+                "name": "WinCelebration", "active": False, "position": [0, 0.05, 1.8],
                 "children": [
                     {"name": "ConfettiLeft", "position": [-0.6, 0, 0], "rotation": [0, 0, -20], "scale": 0.6,
                      "components": [{"type": "ParticleEffect", "preset": "confetti", "playOnAwake": True, "seed": 31}]},
@@ -599,7 +612,7 @@ def feedback(obj_id, name, text, col, label_id):
     the player restarts; that tween's start restarts the label's fade and the
     pop (id "follow") on the same object."""
     follow = [call("RestartById", {"ref": obj_id, "component": "TweenAnimation"}, "follow")]
-    return {"id": obj_id, "name": name, "position": [0, 380, 0], "scale": 0.8,
+    return {"id": obj_id, "name": name, "position": [0, -40, 0], "scale": 0.8,
             "components": [
                 {"type": "UIRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [620, 190]},
                 {"type": "Image", "color": col[:3] + [0], "raycastTarget": False},
@@ -621,7 +634,7 @@ def hint():
             "components": [
                 {"type": "UIRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "sizeDelta": [960, 190]},
                 {"type": "Image", "color": [0.08, 0.1, 0.16, 0], "raycastTarget": False},
-                {"type": "TweenAnimation", "id": "in", "kind": "fade", "to": 0.62, "duration": 0.5},
+                {"type": "TweenAnimation", "id": "in", "kind": "fade", "to": 0.82, "duration": 0.5},
                 {"type": "TweenAnimation", "id": "in", "kind": "fade", "target": {"ref": "hintLabel"}, "to": 1,
                  "duration": 0.5},
                 {"type": "TweenAnimation", "id": "out", "kind": "fade", "to": 0, "duration": 0.6, "delay": 0.4},
