@@ -577,8 +577,11 @@ def hall():
         part("WallBand", mesh("box", 12, 0.5, 0.05), colour("2f6fd6"), (0, 1.15, 6.48)),
         part("SideWallL", mesh("box", 0.2, 6, 8), wall, (-3.2, 3, 3)),
         part("SideWallR", mesh("box", 0.2, 6, 8), wall, (3.2, 3, 3)),
-        part("SignBoard", mesh("roundedbox", 2.2, 0.55, 0.06, 0.05), colour("1d2f57"), (0, 2.2, 6.45)),
-        text3d("SignText", "CHECKPOINT", 0.32, [1, 0.86, 0.3, 1], (0, 2.2, 6.41)),
+        # No lettering on the back wall: it would show through the start panel's title.
+        part("Clock", mesh("cylinder", 0.28, 0.05), colour("f4f4f4"), (-1.2, 2.4, 6.47), rotation=(90, 0, 0)),
+        part("ClockRim", mesh("torus", 0.28, 0.03), colour("1d2f57"), (-1.2, 2.4, 6.44), rotation=(90, 0, 0)),
+        part("ClockHand", mesh("box", 0.03, 0.2, 0.01), colour("1a1a1a"), (-1.2, 2.47, 6.42)),
+        part("ClockHand2", mesh("box", 0.14, 0.025, 0.01), colour("1a1a1a"), (-1.14, 2.4, 6.42)),
         part("DoorExit", mesh("roundedbox", 1.1, 2.2, 0.08, 0.03), colour("5a6b7d"), (2.2, 1.1, 6.45)),
         part("ExitSign", mesh("roundedbox", 0.6, 0.22, 0.04, 0.02), colour("2e9e5b"), (2.2, 2.45, 6.42)),
         text3d("ExitText", "EXIT", 0.14, [1, 1, 1, 1], (2.2, 2.45, 6.39)),
