@@ -217,11 +217,11 @@ class Bench : public ::testing::Test {
     eng::Vec2 Nowhere() const { return {40, 1880}; }
 
     void Frame(int n = 1) {
-        for (int k = 0; k < n; ++k) rt->Frame(kDt);
+        for (int k = 0; k < n; ++k) rt->Frame(dt);
     }
-    void Seconds(float s) { Frame(static_cast<int>(s / kDt + 0.5f)); }
+    void Seconds(float s) { Frame(static_cast<int>(s / dt + 0.5f)); }
     bool RunUntil(const std::function<bool()>& done, float limit = 10.f) {
-        for (int k = 0; k < static_cast<int>(limit / kDt); ++k) {
+        for (int k = 0; k < static_cast<int>(limit / dt); ++k) {
             if (done()) return true;
             Frame();
         }
@@ -251,6 +251,7 @@ class Bench : public ::testing::Test {
         RunUntil([&] { return player->canControl || State() != GameManager::GameState::Play; }, 4.f);
     }
 
+    float dt = kDt;  // frame time of Frame() and the waits
     std::filesystem::path dataDir;
     std::unique_ptr<eng::Runtime> rt;
     YCPlayer* player = nullptr;

@@ -52,6 +52,77 @@ class CardCheckLevel : public cardcheck_test::Bench {
         auto* c = go.GetComponent<Collider>();
         return go.transform().TransformPoint(c ? c->center : Vec3(0));
     }
+    // Loads the frame's main scene with this level only and plays it to the
+    // win and through continue (see the test below).
+    void PlayMainScene() {
+        const std::filesystem::path assets = dataDir / "assets";
+        std::filesystem::copy(TA_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
+        {
+            std::ifstream in(assets / "scenes/main.json");
+            nlohmann::json scene = nlohmann::json::parse(in);
+            for (auto& o : scene["objects"])
+                for (auto& c : o["components"])
+                    if (c["type"] == "LevelManager") c["levels"] = nlohmann::json::array();
+            std::ofstream(assets / "scenes/main.json") << scene.dump();
+        }
+        data::SetAssetRoot(assets.string());
+        Assets::ClearCache();
+        std::shared_ptr<Level> level = Assets::Get<Level>("levels/cardcheck");
+        ASSERT_TRUE(level);
+        rt->onSceneLoaded = [level](Scene& scene) {
+            if (auto* lm = scene.FindObjectOfType<LevelManager>()) {
+                lm->testMode = true;
+                lm->levels.push_back(level);
+                lm->currentLevelIndex = static_cast<int>(lm->levels.size()) - 1;
+            }
+        };
+        std::string error;
+        ASSERT_TRUE(rt->LoadScene("scenes/main", error)) << error;
+        Frame(2);
+        player = FindObjectOfType<YCPlayer>();
+        ASSERT_NE(player, nullptr);
+
+        // Before the start tap nobody walks to the counter, and the hint is hidden.
+        Seconds(2.f);
+        EXPECT_FALSE(player->started());
+        auto* hint = Any("Hint").GetComponent<Image>();
+        EXPECT_EQ(hint->color.a, 0.f);
+        auto start = Ui::FindRect("PlayButton");
+        ASSERT_TRUE(start);
+        Tap(start->center());
+        EXPECT_TRUE(player->started());
+        Seconds(0.6f);
+        EXPECT_GT(hint->color.a, 0.5f) << "the hint shows once play begins";
+
+        // Answer everyone right through the pointer.
+        Camera* cam = Camera::main();
+        auto buttonPoint = [&](const char* name) {
+            const Vec3 s = cam->WorldToScreenPoint(ColliderCentre(*rt->scene().Find(name)));
+            return Vec2{s.x, s.y};
+        };
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (State() != GS::Play) return true;
+                if (player->canControl) Tap(buttonPoint(Answer(true)));
+                return false;
+            },
+            40.f));
+        ASSERT_EQ(State(), GS::Win);
+        EXPECT_EQ(player->LoseCount(), 0);
+        EXPECT_EQ(Preferences::Get().GetInt("currentLevel", 0), 1);
+        EXPECT_LT(hint->color.a, 0.05f) << "the hint left with the first answer";
+        EXPECT_TRUE(cam->transform().GetChild(0).gameObject().activeSelf()) << "the win effect shows";
+
+        Seconds(1.f);
+        auto cont = Ui::FindRect("ContinueButton");
+        ASSERT_TRUE(cont);
+        const int reloads = rt->reloads();
+        Tap(cont->center());
+        ASSERT_TRUE(RunUntil([&] { return rt->reloads() > reloads; }, 1.f));
+        Seconds(1.f);
+        EXPECT_EQ(State(), GS::Play);
+        EXPECT_EQ(Preferences::Get().GetInt("currentLevel", 0), 1) << "progress went up once";
+    }
     // Screen point of a world point through the main camera, as a fraction of the screen.
     Vec2 Fraction(const Vec3& world) const {
         Vec3 s = Camera::main()->WorldToScreenPoint(world);
@@ -222,75 +293,16 @@ TEST_F(CardCheckLevel, ButtonsAndCardShowWhereAThumbAndAnEyeFindThem) {
     }
 }
 
-// The whole level in the frame's main scene: "Tap to play" starts the queue
-// (the first person walks up and the hint shows), right answers win, and the
-// continue button loads the next level.
-TEST_F(CardCheckLevel, PlaysToTheWinFromTheStartPanel) {
-    const std::filesystem::path assets = dataDir / "assets";
-    std::filesystem::copy(TA_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
-    {
-        std::ifstream in(assets / "scenes/main.json");
-        nlohmann::json scene = nlohmann::json::parse(in);
-        for (auto& o : scene["objects"])
-            for (auto& c : o["components"])
-                if (c["type"] == "LevelManager") c["levels"] = nlohmann::json::array();
-        std::ofstream(assets / "scenes/main.json") << scene.dump();
+// The whole level in the frame's main scene, at 30, 60 and 120 frames per
+// second: "Tap to play" starts the queue (the first person walks up and the
+// hint shows), right answers through the pointer win, and the continue button
+// loads the next level.
+TEST_F(CardCheckLevel, PlaysToTheWinFromTheStartPanelAtAnyFrameRate) {
+    for (float fps : {60.f, 30.f, 120.f}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(fps)) + " fps");
+        TearDown();
+        SetUp();
+        dt = 1.f / fps;
+        PlayMainScene();
     }
-    data::SetAssetRoot(assets.string());
-    Assets::ClearCache();
-    std::shared_ptr<Level> level = Assets::Get<Level>("levels/cardcheck");
-    ASSERT_TRUE(level);
-    rt->onSceneLoaded = [level](Scene& scene) {
-        if (auto* lm = scene.FindObjectOfType<LevelManager>()) {
-            lm->testMode = true;
-            lm->levels.push_back(level);
-            lm->currentLevelIndex = static_cast<int>(lm->levels.size()) - 1;
-        }
-    };
-    std::string error;
-    ASSERT_TRUE(rt->LoadScene("scenes/main", error)) << error;
-    Frame(2);
-    player = FindObjectOfType<YCPlayer>();
-    ASSERT_NE(player, nullptr);
-
-    // Before the start tap nobody walks to the counter, and the hint is hidden.
-    Seconds(2.f);
-    EXPECT_FALSE(player->started());
-    auto* hint = Any("Hint").GetComponent<Image>();
-    EXPECT_EQ(hint->color.a, 0.f);
-    auto start = Ui::FindRect("PlayButton");
-    ASSERT_TRUE(start);
-    Tap(start->center());
-    EXPECT_TRUE(player->started());
-    Seconds(0.6f);
-    EXPECT_GT(hint->color.a, 0.5f) << "the hint shows once play begins";
-
-    // Answer everyone right through the pointer.
-    Camera* cam = Camera::main();
-    auto buttonPoint = [&](const char* name) {
-        const Vec3 s = cam->WorldToScreenPoint(ColliderCentre(*rt->scene().Find(name)));
-        return Vec2{s.x, s.y};
-    };
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            if (State() != GS::Play) return true;
-            if (player->canControl) Tap(buttonPoint(Answer(true)));
-            return false;
-        },
-        40.f));
-    ASSERT_EQ(State(), GS::Win);
-    EXPECT_EQ(player->LoseCount(), 0);
-    EXPECT_EQ(Preferences::Get().GetInt("currentLevel", 0), 1);
-    EXPECT_LT(hint->color.a, 0.05f) << "the hint left with the first answer";
-    EXPECT_TRUE(cam->transform().GetChild(0).gameObject().activeSelf()) << "the win effect shows";
-
-    Seconds(1.f);
-    auto cont = Ui::FindRect("ContinueButton");
-    ASSERT_TRUE(cont);
-    const int reloads = rt->reloads();
-    Tap(cont->center());
-    ASSERT_TRUE(RunUntil([&] { return rt->reloads() > reloads; }, 1.f));
-    Seconds(1.f);
-    EXPECT_EQ(State(), GS::Play);
-    EXPECT_EQ(Preferences::Get().GetInt("currentLevel", 0), 1) << "progress went up once";
 }
