@@ -10,10 +10,15 @@
 //                   (seeded by --seed) before the player's first frame, so the
 //                   queue comes in a different order each time. Card numbers
 //                   belong to the characters and go with them.
+//   YCMistakeMeter  shows the wrong answers left: one mark per wrong answer
+//                   the level allows (3, or 2 with threeNPC); used marks take
+//                   `usedColor`, the others `freeColor`. Marks past the
+//                   allowance are hidden.
 #pragma once
 
 #include <vector>
 
+#include "platform/core/math.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -31,6 +36,21 @@ class YCStartControl : public eng::Component {
 
   private:
     bool fired_ = false;
+};
+
+class YCMistakeMeter : public eng::Component {
+  public:
+    static constexpr const char* kRefTypeName = "YCMistakeMeter";
+
+    eng::Ref<YCPlayer> player;
+    std::vector<eng::Ref<eng::GameObject>> marks;  // each with a Text or an Image
+    eng::Color freeColor{1, 1, 1, 0.35f};
+    eng::Color usedColor{0.9f, 0.22f, 0.18f, 1};
+
+    void Update() override;
+
+  private:
+    int shown_ = -1;
 };
 
 class YCQueueShuffle : public eng::Component {

@@ -36,6 +36,11 @@ void RegisterCardCheckComponents(eng::Registry& r) {
         .Op("AllDone", &YCNPC::AllDone);
     r.Add<YCHandler>("YCHandler");
     r.Add<YCStartControl>("YCStartControl").Field("onPlay", &YCStartControl::onPlay);
+    r.Add<YCMistakeMeter>("YCMistakeMeter")
+        .Field("player", &YCMistakeMeter::player)
+        .Field("marks", &YCMistakeMeter::marks)
+        .Field("freeColor", &YCMistakeMeter::freeColor)
+        .Field("usedColor", &YCMistakeMeter::usedColor);
     // Before YCPlayer's first frame, which calls the first of the queue into line.
     r.Add<YCQueueShuffle>("YCQueueShuffle")
         .Order(-10)

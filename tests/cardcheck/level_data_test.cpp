@@ -306,3 +306,23 @@ TEST_F(CardCheckLevel, PlaysToTheWinFromTheStartPanelAtAnyFrameRate) {
         PlayMainScene();
     }
 }
+
+// The mistake meter in the level's corner: one mark per wrong answer allowed,
+// lit as they are used.
+TEST_F(CardCheckLevel, TheMistakeMeterShowsTheWrongAnswersUsed) {
+    ASSERT_NE(Instantiate(), nullptr);
+    Frame();
+    auto* meter = rt->scene().FindObjectOfType<YCMistakeMeter>();
+    ASSERT_NE(meter, nullptr);
+    ASSERT_EQ(meter->marks.size(), 3u);
+    auto colour = [&](int k) { return meter->marks[static_cast<size_t>(k)]->GetComponent<Text>()->color; };
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(colour(k), meter->freeColor) << k;
+    StartAndServe();
+    Camera* cam = Camera::main();
+    const Vec3 s = cam->WorldToScreenPoint(ColliderCentre(Any(Answer(false))));
+    Tap({s.x, s.y});
+    EXPECT_EQ(player->LoseCount(), 1);
+    EXPECT_EQ(colour(0), meter->usedColor);
+    EXPECT_EQ(colour(1), meter->freeColor);
+    EXPECT_TRUE(meter->marks[2]->activeSelf()) << "three allowed without threeNPC";
+}

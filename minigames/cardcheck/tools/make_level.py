@@ -650,11 +650,28 @@ def hint():
                                           "fontSize": 56, "bold": True, "color": [1, 0.95, 0.78, 0]}]}]}
 
 
+def mistake_meter():
+    """Top left, under nothing of the frame: one cross per wrong answer allowed."""
+    marks = []
+    for k in range(3):
+        marks.append({"id": "mark%d" % k, "name": "Mark%d" % k, "position": [num(40 + k * 78), 0, 0],
+                      "components": [{"type": "UIRect", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5],
+                                      "pivot": [0, 0.5], "sizeDelta": [72, 90]},
+                                     {"type": "Text", "text": "\u2718", "fontSize": 68, "bold": True,
+                                      "color": [1, 1, 1, 0.35]}]})
+    return {"id": "meter", "name": "Mistakes", "position": [0, -150, 0],
+            "components": [{"type": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 0.5],
+                            "sizeDelta": [330, 110]},
+                           {"type": "YCMistakeMeter", "player": PLAYER,
+                            "marks": [{"ref": "mark%d" % k} for k in range(3)]}],
+            "children": marks}
+
+
 def canvas():
     # Below the frame's canvas, so the win and lose panels stay on top.
     return {"name": "CardCheckCanvas",
             "components": [{"type": "Canvas", "sortOrder": 10}],
-            "children": [hint(),
+            "children": [hint(), mistake_meter(),
                          feedback("rightFeedback", "RightFeedback", "\u2714 Right!", [0.18, 0.7, 0.33], "rightLabel"),
                          feedback("wrongFeedback", "WrongFeedback", "\u2718 Wrong!", [0.86, 0.24, 0.2], "wrongLabel")]}
 
@@ -692,7 +709,7 @@ def level():
                 node("Queue", children=[person(k, p) for k, p in enumerate(PEOPLE)]),
                 canvas()]}
     # The hint leaves with the first answer, right or wrong.
-    for comp in root["children"][-1]["children"][1:]:
+    for comp in root["children"][-1]["children"][2:]:
         comp["components"][2]["onStart"].append(hide_hint)
     return {"objects": [root]}
 
