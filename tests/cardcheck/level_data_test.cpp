@@ -326,3 +326,40 @@ TEST_F(CardCheckLevel, TheMistakeMeterShowsTheWrongAnswersUsed) {
     EXPECT_EQ(colour(1), meter->freeColor);
     EXPECT_TRUE(meter->marks[2]->activeSelf()) << "three allowed without threeNPC";
 }
+
+// The people's skeletons move with their clips: the legs swing through a
+// walk and a run, and stand still at the counter; every person has every
+// bone the clips name.
+TEST_F(CardCheckLevel, ThePeopleWalkRunAndStandOnTheirSkeletons) {
+    ASSERT_NE(Instantiate(), nullptr);
+    Frame();
+    const std::shared_ptr<AnimatorController>& ctrl = player->CharacterAt(0)->GetComponent<Animator>()->controller();
+    ASSERT_TRUE(ctrl);
+    for (int k = 0; k < static_cast<int>(player->NPC.size()); ++k)
+        for (const auto& [name, clip] : ctrl->clips)
+            for (const auto& track : clip.tracks)
+                EXPECT_NE(player->NPC[static_cast<size_t>(k)]->transform().Find(track.bone), nullptr)
+                    << "person " << k << " has no bone " << track.bone << " (clip " << name << ")";
+
+    Transform* leg = player->NPC[0]->transform().Find("LegL");
+    ASSERT_NE(leg, nullptr);
+    auto swing = [&](int frames) {
+        float lo = 1e9f, hi = -1e9f;
+        for (int f = 0; f < frames; ++f) {
+            Frame();
+            const float a = glm::degrees(glm::eulerAngles(leg->localRotation()).x);
+            lo = std::min(lo, a), hi = std::max(hi, a);
+        }
+        return hi - lo;
+    };
+    EXPECT_GT(swing(40), 40.f) << "running into line";
+    Seconds(0.5f);
+    player->StartGame();
+    Seconds(0.4f);
+    EXPECT_EQ(player->CharacterAt(0)->GetComponent<Animator>()->currentState(), "Walk");
+    EXPECT_GT(swing(60), 20.f) << "walking to the counter";
+    ASSERT_TRUE(RunUntil([&] { return player->canControl; }, 4.f));
+    Seconds(0.5f);
+    EXPECT_EQ(player->CharacterAt(0)->GetComponent<Animator>()->currentState(), "Idle");
+    EXPECT_LT(swing(60), 3.f) << "standing at the counter";
+}
