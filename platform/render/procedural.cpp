@@ -431,6 +431,19 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
             return std::max(std::max(cap, below_chin), std::min(above_hairline, beside_face));
         },
         hair, Around(head, 34));
+    // A portrait looks back: eyes, brows and a mouth.
+    if (portrait) {
+        const Color ink_dark = Hex(0x2a2320), lip = Mix(skin, Hex(0x8a3a3a), 0.6f);
+        for (float side : {-1.f, 1.f}) {
+            const Vec2 eye{head.x + side * head_r * 0.36f, head.y + head_r * 0.08f};
+            cv.Fill([&](Vec2 p) { return SdEllipse(p, eye, {2.4f, 2.0f}); }, ink_dark, Around(eye, 4));
+            const Vec2 brow{eye.x, eye.y - head_r * 0.26f};
+            cv.Fill([&](Vec2 p) { return SdRoundBox(p, brow, {3.6f, 0.8f}, 0.8f); }, Mix(hair, ink_dark, 0.3f),
+                    Around(brow, 6));
+        }
+        const Vec2 mouth{head.x, head.y + head_r * 0.55f};
+        cv.Fill([&](Vec2 p) { return SdRoundBox(p, mouth, {4.5f, 1.0f}, 1.0f); }, lip, Around(mouth, 7));
+    }
     // A cap: a crown over the top of the head and a brim in front.
     if (portrait && portrait->hat.a > 0) {
         const Color hat = ToColor(portrait->hat);
