@@ -105,6 +105,10 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string&
     add(0x2026);  // ellipsis
     add(0x2022);  // bullet
     add(0x20ac);  // euro
+    add(0x2713);  // check mark
+    add(0x2714);  // heavy check mark
+    add(0x2717);  // ballot x
+    add(0x2718);  // heavy ballot x
     add(0xfffd);  // replacement
     if (baked.empty()) {
         error = path + ": the font has none of the needed glyphs";

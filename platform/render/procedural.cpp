@@ -375,7 +375,8 @@ std::shared_ptr<Texture2D> Dirt(uint32_t seed, int size) {
     });
 }
 
-std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, uint32_t seed) {
+std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, uint32_t seed,
+                                    const CardPortrait* portrait) {
     const CardStyle* st = nullptr;
     for (const auto& s : kCardStyles)
         if (style == s.name) st = &s;
@@ -394,9 +395,12 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
     cv.Fill(card, bg);
     cv.Fill([&](Vec2 p) { return std::max(card(p), p.y - 34.f); }, header);
     cv.Fill([&](Vec2 p) { return std::max(card(p), std::abs(p.y - 35.5f) - 1.5f); }, accent);
-    // Header text: a bold title bar and a small one.
-    cv.Fill([&](Vec2 p) { return SdRoundBox(p, {70, 17}, {52, 6}, 6); }, Color(1, 1, 1, 0.95f));
-    cv.Fill([&](Vec2 p) { return SdRoundBox(p, {160, 17}, {28, 4}, 4); }, Color(1, 1, 1, 0.6f));
+    // Header text: a bold title bar and a small one (left blank for the
+    // caller's own title on a portrait card).
+    if (!portrait) {
+        cv.Fill([&](Vec2 p) { return SdRoundBox(p, {70, 17}, {52, 6}, 6); }, Color(1, 1, 1, 0.95f));
+        cv.Fill([&](Vec2 p) { return SdRoundBox(p, {160, 17}, {28, 4}, 4); }, Color(1, 1, 1, 0.6f));
+    }
 
     // Photo: a soft backdrop, shoulders (shirt), neck, head, hair.
     const Vec2 ph_c{58, 97}, ph_h{38, 48};
@@ -413,6 +417,11 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
             Color(0, 0, 0, 0.08f));
     auto inside_photo = [&](float d, Vec2 p) { return std::max(d, SdRoundBox(p, ph_c, ph_h - Vec2(3), 4)); };
     Color skin = Hex(skins[pick(2, 5)]), hair = Hex(hairs[pick(3, 6)]), shirt = Hex(shirts[pick(4, 5)]);
+    if (portrait) {
+        skin = ToColor(portrait->skin);
+        hair = ToColor(portrait->hair);
+        shirt = ToColor(portrait->shirt);
+    }
     Vec2 head{ph_c.x, ph_c.y - 10};
     float head_r = 17.f + pick(5, 3);
     cv.Fill([&](Vec2 p) { return inside_photo(SdEllipse(p, {ph_c.x, ph_c.y + 50}, {36, 30}), p); }, shirt);
@@ -438,6 +447,31 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
             return std::max(std::max(cap, below_chin), std::min(above_hairline, beside_face));
         },
         hair, Around(head, 34));
+    // A portrait looks back: eyes, brows and a mouth.
+    if (portrait) {
+        const Color ink_dark = Hex(0x2a2320), lip = Mix(skin, Hex(0x8a3a3a), 0.6f);
+        for (float side : {-1.f, 1.f}) {
+            const Vec2 eye{head.x + side * head_r * 0.36f, head.y + head_r * 0.08f};
+            cv.Fill([&](Vec2 p) { return SdEllipse(p, eye, {2.4f, 2.0f}); }, ink_dark, Around(eye, 4));
+            const Vec2 brow{eye.x, eye.y - head_r * 0.26f};
+            cv.Fill([&](Vec2 p) { return SdRoundBox(p, brow, {3.6f, 0.8f}, 0.8f); }, Mix(hair, ink_dark, 0.3f),
+                    Around(brow, 6));
+        }
+        const Vec2 mouth{head.x, head.y + head_r * 0.55f};
+        cv.Fill([&](Vec2 p) { return SdRoundBox(p, mouth, {4.5f, 1.0f}, 1.0f); }, lip, Around(mouth, 7));
+    }
+    // A cap: a crown over the top of the head and a brim in front.
+    if (portrait && portrait->hat.a > 0) {
+        const Color hat = ToColor(portrait->hat);
+        cv.Fill(
+            [&](Vec2 p) {
+                float crown = SdEllipse(p, {head.x, head.y - head_r * 0.45f}, {head_r * 1.02f, head_r * 0.78f});
+                return std::max(crown, p.y - (head.y - head_r * 0.42f));
+            },
+            hat, Around(head, 34));
+        cv.Fill([&](Vec2 p) { return SdRoundBox(p, {head.x, head.y - head_r * 0.42f}, {head_r * 1.2f, 2.6f}, 2.6f); },
+                Mix(hat, Color(0, 0, 0, 1), 0.35f), Around(head, 34));
+    }
     // Collar.
     cv.Fill(
         [&](Vec2 p) {
@@ -450,11 +484,17 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
 
     // Text lines: name, then three shorter detail lines.
     const Color ink = Hex(0x3a3f47, 0.85f), faint = Hex(0x8a909a, 0.7f);
-    cv.Fill(
-        [&](Vec2 p) {
-            return SdRoundBox(p, {112.f + 45 + pick(7, 20), 60}, {45.f + pick(7, 20), 5.5f}, 5);
-        },
-        ink);
+    if (portrait) {
+        // A blank field where the caller writes the name.
+        cv.Fill([&](Vec2 p) { return SdRoundBox(p, {180, 58}, {68, 11}, 4); }, Color(1, 1, 1, 0.75f));
+        cv.Fill([&](Vec2 p) { return SdRoundBox(p, {180, 70}, {68, 0.8f}, 0.8f); }, faint);
+    } else {
+        cv.Fill(
+            [&](Vec2 p) {
+                return SdRoundBox(p, {112.f + 45 + pick(7, 20), 60}, {45.f + pick(7, 20), 5.5f}, 5);
+            },
+            ink);
+    }
     for (int i = 0; i < 3; ++i) {
         float len = 26.f + pick(10 + static_cast<uint32_t>(i), 30);
         cv.Fill(
@@ -578,8 +618,15 @@ std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error) {
         t = Radial(n);
     } else if (kind == "card") {
         uint32_t seed;
-        if (a.size() < 3 || a.size() > 4 || !seed_at(3, seed))
-            return bad("expected tex/card/<style>/<none|star|shield>[/seed]");
+        if (a.size() < 3 || a.size() == 5 || a.size() == 6 || a.size() > 8 || !seed_at(3, seed))
+            return bad("expected tex/card/<style>/<none|star|shield>[/seed[/SKIN/HAIR/SHIRT[/HAT]]]");
+        CardPortrait portrait;
+        const bool has_portrait = a.size() >= 7;
+        if (has_portrait) {
+            if (!ParseHexColor(a[4], portrait.skin) || !ParseHexColor(a[5], portrait.hair) ||
+                !ParseHexColor(a[6], portrait.shirt) || (a.size() == 8 && !ParseHexColor(a[7], portrait.hat)))
+                return bad("portrait colours must be RRGGBB or RRGGBBAA (skin/hair/shirt[/hat])");
+        }
         CardBadge badge;
         if (a[2] == "none")
             badge = CardBadge::None;
@@ -589,7 +636,7 @@ std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error) {
             badge = CardBadge::Shield;
         else
             return bad("unknown badge '" + a[2] + "' (known: none, star, shield)");
-        t = CardFace(a[1], badge, seed);
+        t = CardFace(a[1], badge, seed, has_portrait ? &portrait : nullptr);
         if (!t) {
             std::string names;
             for (auto& n : CardStyles()) names += (names.empty() ? "" : ", ") + n;

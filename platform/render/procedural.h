@@ -17,6 +17,10 @@
 //                                      style's colour, a photo with a head-and-shoulders
 //                                      silhouette, text lines, and a badge; styles from
 //                                      CardStyles(), badges "none", "star", "shield"
+//   tex/card/<style>/<badge>/<seed>/SKIN/HAIR/SHIRT[/HAT]
+//                                      the same with the photo in these colours (a cap
+//                                      in HAT when given); the title and the name line
+//                                      are left blank for the caller's own text
 // Procedural textures are shared through the asset catalogue: copy one before
 // painting on it.
 #pragma once
@@ -40,6 +44,14 @@ bool ParseHexColor(const std::string& hex, Rgba8& out);
 
 enum class CardBadge { None, Star, Shield };
 
+// The colours of the person in a card's photo. A hat with alpha 0 is no hat.
+struct CardPortrait {
+    Rgba8 skin{241, 199, 165, 255};
+    Rgba8 hair{42, 29, 20, 255};
+    Rgba8 shirt{58, 74, 107, 255};
+    Rgba8 hat{0, 0, 0, 0};
+};
+
 std::shared_ptr<Texture2D> Solid(Rgba8 c, int size = 4);
 std::shared_ptr<Texture2D> Checker(Rgba8 a, Rgba8 b, int cells = 8, int size = 256);
 std::shared_ptr<Texture2D> Stripes(Rgba8 a, Rgba8 b, int count = 8, int size = 256);
@@ -51,7 +63,11 @@ std::shared_ptr<Texture2D> Camo(const std::string& palette, uint32_t seed = 1, i
 std::shared_ptr<Texture2D> Grime(uint32_t seed = 1, int size = 256);
 std::shared_ptr<Texture2D> Dirt(uint32_t seed = 1, int size = 256);
 // nullptr for an unknown style.
-std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, uint32_t seed = 1);
+// With `portrait`, the photo wears its colours (the seed still picks the
+// backdrop, head size and hair length); the header title and the name line
+// are left blank for the caller's own text.
+std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, uint32_t seed = 1,
+                                    const CardPortrait* portrait = nullptr);
 
 // forest, desert, urban, snow, jungle, navy, pink, tiger, digital
 const std::vector<std::string>& CamoPalettes();

@@ -12,6 +12,13 @@ TEST(FontAtlas, BakesInkedGlyphsFromTheSystemFont) {
     EXPECT_GE(font->glyphCount(), 180);  // ASCII and Latin-1
     for (uint32_t cp : std::initializer_list<uint32_t>{'A', 'g', '0', '?', 0xe9 /* e acute */, 0xfc})
         EXPECT_GT(font->InkTexels(cp), 20) << cp;
+    // The marks games use for right and wrong, in both faces.
+    auto bold = FontAtlas::Load(kDefaultBoldFontPath, err, 32.f);
+    ASSERT_TRUE(bold) << err;
+    for (uint32_t cp : {0x2713u, 0x2714u, 0x2717u, 0x2718u}) {
+        EXPECT_GT(font->InkTexels(cp), 20) << std::hex << cp;
+        EXPECT_GT(bold->InkTexels(cp), 20) << std::hex << cp;
+    }
     EXPECT_EQ(font->InkTexels(' '), 0);
     EXPECT_GT(font->InkTexels('W'), font->InkTexels('.'));
     size_t lit = 0;

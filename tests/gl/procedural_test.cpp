@@ -112,6 +112,46 @@ TEST(Procedural, CardFacesShowTheirBadgeAndAreCutRound) {
                             *procedural::CardFace("blue", procedural::CardBadge::None, 2)));
 }
 
+// A face in given colours: the photo wears them (a cap only when asked), the
+// id and the call agree, and the rest of the card keeps its layout.
+TEST(Procedural, CardPortraitsWearTheirColours) {
+    std::string err;
+    auto plain = procedural::Make("tex/card/blue/shield/3/e0ac84/2a1d14/1b2a4a", err);
+    ASSERT_TRUE(plain) << err;
+    auto capped = procedural::Make("tex/card/blue/shield/3/e0ac84/2a1d14/1b2a4a/c02020", err);
+    ASSERT_TRUE(capped) << err;
+    procedural::CardPortrait p;
+    p.skin = {0xe0, 0xac, 0x84, 255};
+    p.hair = {0x2a, 0x1d, 0x14, 255};
+    p.shirt = {0x1b, 0x2a, 0x4a, 255};
+    EXPECT_TRUE(SamePixels(*plain, *procedural::CardFace("blue", procedural::CardBadge::Shield, 3, &p)));
+    EXPECT_EQ(plain->width(), 256);
+    EXPECT_EQ(plain->height(), 160);
+    auto count_near = [](const Texture2D& t, Rgba8 c, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                Rgba8 q = t.GetPixel(x, y);
+                n += std::abs(q.r - c.r) < 6 && std::abs(q.g - c.g) < 6 && std::abs(q.b - c.b) < 6;
+            }
+        return n;
+    };
+    // The photo is the left part of the card (rows counted from the bottom).
+    EXPECT_GT(count_near(*plain, p.skin, 20, 20, 100, 140), 300) << "the face in the skin colour";
+    EXPECT_GT(count_near(*plain, p.shirt, 20, 10, 100, 60), 200) << "shoulders in the shirt colour";
+    EXPECT_EQ(count_near(*plain, {0xc0, 0x20, 0x20, 255}, 20, 20, 100, 150), 0);
+    EXPECT_GT(count_near(*capped, {0xc0, 0x20, 0x20, 255}, 20, 20, 100, 150), 150) << "the cap";
+    // The badge corner matches the seed-only face; the name line is a blank field.
+    auto seeded = procedural::Make("tex/card/blue/shield/3", err);
+    EXPECT_EQ(plain->GetPixel(224, 160 - 124), seeded->GetPixel(224, 160 - 124));
+    EXPECT_FALSE(SamePixels(*plain, *seeded));
+    for (const char* bad : {"tex/card/blue/none/1/e0ac84", "tex/card/blue/none/1/e0ac84/2a1d14",
+                            "tex/card/blue/none/1/e0ac84/2a1d14/zz0000", "tex/card/blue/none/1/a/b/c/d/e"}) {
+        EXPECT_FALSE(procedural::Make(bad, err)) << bad;
+        EXPECT_NE(err.find(bad), std::string::npos) << err;
+    }
+}
+
 TEST(Procedural, MalformedIdsAreRefusedWithAReason) {
     const char* bad[] = {"tex/solid/zz0000",
                          "tex/solid",
