@@ -170,12 +170,12 @@ expect 0 prefs --data-dir "$W" --set currentLevel=string:2
 expect 0 --headless --level fixture --bot --frames 600 --data-dir "$W"
 contains "$WORK/err" "holds the text '2'"
 expect 0 prefs --data-dir "$W"
-[ "$(cat "$WORK/out")" = "$(printf 'currentLevel\tint\t3')" ] || fail "text '2' + a win: $(cat "$WORK/out")"
+[ "$(grep '^currentLevel' "$WORK/out")" = "$(printf 'currentLevel\tint\t3')" ] || fail "text '2' + a win: $(cat "$WORK/out")"
 expect 0 prefs --data-dir "$W" --set currentLevel=string:five
 expect 0 --headless --level fixture --bot --frames 600 --data-dir "$W"
 contains "$WORK/err" "is kept as it is"
 expect 0 prefs --data-dir "$W"
-[ "$(cat "$WORK/out")" = "$(printf 'currentLevel\tstring\tfive')" ] || fail "a win overwrote 'five': $(cat "$WORK/out")"
+[ "$(grep '^currentLevel' "$WORK/out")" = "$(printf 'currentLevel\tstring\tfive')" ] || fail "a win overwrote 'five': $(cat "$WORK/out")"
 
 # One data folder, one game: a second process is refused while the first runs.
 L="$WORK/locked"

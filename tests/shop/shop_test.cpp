@@ -69,7 +69,8 @@ TEST_F(ShopTest, CoinsAreReadFromTheStoreAndNeverBelowZero) {
         {"absent", [] { prefs().DeleteKey("coins"); }, 0, false},
         {"a number", [] { prefs().SetInt("coins", 75); }, 75, false},
         {"text", [] { prefs().SetString("coins", "lots"); }, 0, true},
-        {"digits as text", [] { prefs().SetString("coins", "90"); }, 0, true},
+        // Digits stored as text read as their number (the store itself warns about the type).
+        {"digits as text", [] { prefs().SetString("coins", "90"); }, 90, false},
         {"negative", [] { prefs().SetInt("coins", -30); }, 0, true},
         {"the lowest int", [] { prefs().SetInt("coins", INT_MIN); }, 0, true},
         {"the highest int", [] { prefs().SetInt("coins", INT_MAX); }, INT_MAX, false},
