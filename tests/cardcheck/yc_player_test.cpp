@@ -177,8 +177,12 @@ TEST_F(CardCheckBench, TheQueueWalksBetweenTheWayPoints) {
         if (walking < 0 && a0->GetBool("isWalking")) walking = frames;
         // The next one is called into line from the walk's start callback;
         // its own run starts at the following update.
-        if (frames == walking + 1) EXPECT_TRUE(Npc(1).animatorNow()->GetBool("isRunning")) << "the next runs into line";
-        if (!player->canControl) EXPECT_FALSE(Any("Card0").activeSelf()) << "frame " << frames;
+        if (frames == walking + 1) {
+            EXPECT_TRUE(Npc(1).animatorNow()->GetBool("isRunning")) << "the next runs into line";
+        }
+        if (!player->canControl) {
+            EXPECT_FALSE(Any("Card0").activeSelf()) << "frame " << frames;
+        }
     }
     ASSERT_EQ(walking, 1) << "the walk starts at the first update after StartGame";
     EXPECT_EQ(frames - walking, 150) << "2.5 s at 60 frames per second";
