@@ -20,6 +20,7 @@ struct Options {
     std::string bot;  // "", "win" or "lose"
     int screenWidth = 1080, screenHeight = 1920;
     std::string assets;  // "" = the built-in asset folder
+    std::string logLevel = "warning";  // lowest level the console prints: debug, info, warning, error
 };
 
 // Exit codes of a run.
@@ -33,3 +34,7 @@ enum ExitCode : int {
 
 // Headless runs stop after this many frames unless --frames says otherwise.
 inline constexpr int kDefaultHeadlessFrames = 600;
+// With --bot and no --frames, a run lasts until the bot's level is won or
+// lost, but never longer than this (10 minutes at 60 fps; the slowest bot,
+// the pill box's, needs about 2,250 frames).
+inline constexpr int kBotFrameCap = 36000;

@@ -65,7 +65,9 @@ void RegisterUiComponents(Registry& r) {
         .Field("interactable", &Button::interactable)
         .Field("pressedTint", &Button::pressedTint)
         .Field("pressedScale", &Button::pressedScale)
+        .Field("capturesPress", &Button::capturesPress)
         .Op("Click", &Button::Click);
+    r.Add<ModalPanel>("ModalPanel");
     r.Add<Text3D>("Text3D")
         .Field("text", &Text3D::text)
         .Field("color", &Text3D::color)

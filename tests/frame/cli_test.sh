@@ -29,9 +29,9 @@ D="$WORK/save"
 
 # The frame's bot wins and loses the test level; too few frames decide nothing.
 expect 0 --headless --level fixture --bot --frames 600 --data-dir "$D"
-contains "$WORK/out" "won level 'fixture'"
+contains "$WORK/err" "won level 'fixture'"
 expect 3 --headless --level fixture --bot=lose --frames 600 --data-dir "$D"
-contains "$WORK/out" "lost level 'fixture'"
+contains "$WORK/err" "lost level 'fixture'"
 expect 4 --headless --level fixture --bot --frames 2 --data-dir "$D"
 
 # The listings: one win stored, three level starts, one complete, one fail.
