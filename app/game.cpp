@@ -237,10 +237,11 @@ int RunWindowed(const Options& o) {
     // (--frames, --bot) render offscreen without one.
     if (!HasDisplay() && o.frames < 0 && o.bot.empty()) {
         std::fprintf(stderr,
-                     "tiny-armory: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n"
-                     "Run it in a desktop session, or headless:\n"
-                     "  tiny-armory --headless --frames 600 --bot\n"
-                     "  xvfb-run -a tiny-armory --frames 120 --screenshot shot.png\n");
+                     "tiny-armory: no display found (DISPLAY and WAYLAND_DISPLAY are not set), so there is\n"
+                     "no window to play in. Run it in a desktop session; runs that end by themselves\n"
+                     "work anywhere (they render offscreen):\n"
+                     "  tiny-armory --headless --bot\n"
+                     "  tiny-armory --frames 120 --screenshot shot.png\n");
         return kExitUsage;
     }
     std::string error;

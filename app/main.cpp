@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber)
         ->type_name("N");
     app.add_option("--level", o.level,
-                   "Play one level in test mode, by index in the level list or by short name "
-                   "(pillbox, cartridge, cardcheck, shooter, firingrange, modfit, guncleaning; also any "
-                   "level file under assets/levels/, such as the test level 'fixture')")
+                   "Play one level in test mode, by index in the level list or by short name (the "
+                   "name of its file under assets/levels/, such as cartridge or the test level 'fixture'); "
+                   "a win still stores the progress")
         ->type_name("INDEX|NAME");
     app.add_option("--data-dir", o.dataDir,
                    "Folder of the player's saves (default: $TINY_ARMORY_DATA_DIR, else "
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         app.add_option(
                "--bot", o.bot,
                "Let the level's bot play it through the real input: --bot to win, --bot=lose to lose on "
-               "purpose; exit code 0 won, 3 lost, 4 neither within --frames")
+               "purpose (exit code 1 for a level that cannot be lost); exit code 0 won, 3 lost, 4 neither "
+               "within --frames")
             ->expected(0, 1)
             ->type_name("[=lose]");
     std::string screen;
