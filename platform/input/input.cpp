@@ -446,6 +446,11 @@ bool InputSystem::StartRecording(const std::string& path, std::string& error) {
 
 void InputSystem::StopRecording() {
     if (!record_) return;
+    // Keys that came after the last frame (the Escape that closed a windowed
+    // run) go in as the next frame's, so a replay ends where the run did.
+    ++record_frame_;
+    for (const InputEvent& e : queue_)
+        if (e.type == InputEvent::Type::Key) Record(e);
     std::fputs("\n]}\n", record_);
     std::fclose(record_);
     record_ = nullptr;
