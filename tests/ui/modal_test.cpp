@@ -141,8 +141,13 @@ TEST_F(ModalTest, TheStoreTakesItsPressesAndTheStartButtonsPressStillReachesTheL
     EXPECT_GT(DrawIndex("Back"), DrawIndex("Joystick"));
     std::vector<UiDrawItem> items;
     Ui::BuildDrawList(rt->scene(), items);
-    for (const UiDrawItem& d : items)
-        if (d.object == &Obj("Joystick")) EXPECT_LT(d.color.a, 0.3f);
+    int faded = 0;
+    for (const UiDrawItem& d : items) {
+        if (d.object != &Obj("Joystick")) continue;
+        EXPECT_LT(d.color.a, 0.3f);
+        ++faded;
+    }
+    EXPECT_EQ(faded, 2) << "the ring and the knob";
 
     // "Back" lies over the joystick: the press is Back's, the joystick stays
     // released, and the level sees nothing; the store closes.
