@@ -27,6 +27,7 @@ bool ParseScreen(const std::string& s, Options& o, std::string& message) {
     }
     o.screenWidth = w;
     o.screenHeight = h;
+    o.screenSet = true;
     return true;
 }
 
@@ -86,7 +87,9 @@ int main(int argc, char** argv) {
             ->expected(0, 1)
             ->type_name("[=lose]");
     std::string screen;
-    app.add_option("--screen", screen, "Screen size for headless runs (default 1080x1920)")->type_name("WxH");
+    app.add_option("--screen", screen,
+                   "Screen size in pixels: headless (default 1080x1920), or the window's (default 540x960)")
+        ->type_name("WxH");
     app.add_option("--assets", o.assets, "Asset folder (default: the one built in)")->type_name("DIR");
     app.add_option("--log-level", o.logLevel,
                    "Lowest level of the log lines printed on stderr: warning (default), info, debug or error "

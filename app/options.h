@@ -19,6 +19,7 @@ struct Options {
     std::string replay, record, trace, screenshot;
     std::string bot;  // "", "win" or "lose"
     int screenWidth = 1080, screenHeight = 1920;
+    bool screenSet = false;  // --screen given: also the window's size
     std::string assets;  // "" = the built-in asset folder
     std::string logLevel = "warning";  // lowest level the console prints: debug, info, warning, error
 };
