@@ -42,6 +42,8 @@ struct Played {
     std::string skinId;
     float skinShare = 0, cleanShare = 0, dirtyShare = 0;
     float progress = 0;  // the progress bar's share at the end
+    int progressMidFrames = 0;  // frames with the bar part-way
+    int progressRestarts = 0;   // times it fell back (a new phase)
 };
 
 class GunCleaningLevel : public ::testing::Test {
@@ -79,9 +81,16 @@ protected:
         Load(rt);
         BotRunner bot(false, seed);
         Played p;
+        float last = 0;
         for (int i = 0; i < 600; ++i) {
             bot.BeforeFrame();
             rt.Frame(1.f / 60.f);
+            if (auto* bar = rt.scene().FindObjectOfType<CleaningProgress>()) {
+                const float share = bar->share();
+                p.progressMidFrames += share > 0 && share < 1 ? 1 : 0;
+                p.progressRestarts += share < last - 0.5f ? 1 : 0;
+                last = share;
+            }
             if (bot.AfterFrame() == BotRunner::Outcome::Won) {
                 p.won = true;
                 p.frames = i + 1;
@@ -112,6 +121,8 @@ TEST_F(GunCleaningLevel, BotWinsThroughTheJoystickAndTheSkinIsStored) {
         // The weapon wears the skin nearly everywhere; little of the clean look is left.
         EXPECT_GT(p.skinShare, 0.85f) << "seed " << seed << " frames " << p.frames;
         EXPECT_EQ(p.progress, 1.f) << "the progress bar is full at the win";
+        EXPECT_GT(p.progressMidFrames, 60) << "the bar fills as cells are cleared";
+        EXPECT_EQ(p.progressRestarts, 1) << "it starts again once, for the spray";
         std::printf("seed %llu: won in %d frames, skin %s on %.1f%% of the weapon (clean look %.1f%%)\n",
                     static_cast<unsigned long long>(seed), p.frames, p.skinId.c_str(), 100 * p.skinShare,
                     100 * p.cleanShare);
