@@ -136,9 +136,16 @@ std::vector<const Canvas*> SortedCanvases(const Scene& scene) {
     return out;
 }
 
+std::vector<ModalPanel*>& ModalPanels() {
+    static std::vector<ModalPanel*> all;
+    return all;
+}
+
 bool ModalIn(const Scene& scene) {
-    for (ModalPanel* m : scene.FindObjectsOfType<ModalPanel>())
-        if (m->isActiveAndEnabled() && !m->destroying()) return true;
+    for (const ModalPanel* m : ModalPanels())
+        if (&m->gameObject().scene() == &scene && m->isActiveAndEnabled() && !m->destroying() &&
+            !m->gameObject().destroying())
+            return true;
     return false;
 }
 
@@ -288,6 +295,15 @@ Canvas* UIRect::canvas() const {
         if (Canvas* c = t->gameObject().GetComponent<Canvas>()) return c;
     return nullptr;
 }
+
+// --- ModalPanel -----------------------------------------------------------------
+
+ModalPanel::ModalPanel() { ModalPanels().push_back(this); }
+ModalPanel::~ModalPanel() {
+    auto& all = ModalPanels();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+const std::vector<ModalPanel*>& ModalPanel::All() { return ModalPanels(); }
 
 // --- Image / Button -----------------------------------------------------------
 

@@ -132,6 +132,13 @@ private:
 class ModalPanel : public Component {
 public:
     static constexpr const char* kRefTypeName = "ModalPanel";
+    ModalPanel();
+    ~ModalPanel() override;
+    ModalPanel(const ModalPanel&) = delete;
+    ModalPanel& operator=(const ModalPanel&) = delete;
+    // Every live ModalPanel of every scene (a handful), so asking whether one
+    // is shown costs nothing per frame.
+    static const std::vector<ModalPanel*>& All();
 };
 
 // Text standing in the world at its object's pose, facing along the
