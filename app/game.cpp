@@ -10,6 +10,7 @@
 #include "frame/level.h"
 #include "frame/level_manager.h"
 #include "platform/core/assets.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/data/asset_db.h"
@@ -35,6 +36,9 @@ constexpr float kHeadlessFrameTime = 1.f / 60.f;
 constexpr int kScreenshotSettleFrames = 60;
 
 void PrepareServices(const Options& o) {
+    // The console shows warnings and errors unless --log-level asks for more;
+    // sinks (the trace) get every line.
+    eng::log::SetConsoleLevel(eng::LogLevelFromName(o.logLevel).value_or(eng::LogLevel::Warning));
     if (!o.assets.empty()) eng::data::SetAssetRoot(o.assets);
     if (!o.dataDir.empty()) eng::SetUserDataDir(o.dataDir);
 }
@@ -119,10 +123,10 @@ void ApplyLevel(const LevelChoice& choice, eng::Scene& scene) {
 int Report(BotRunner::Outcome outcome, const BotRunner& bot, int frames) {
     switch (outcome) {
         case BotRunner::Outcome::Won:
-            std::printf("bot: won level '%s' in %d frames\n", bot.level().c_str(), bot.framesPlayed());
+            std::fprintf(stderr, "bot: won level '%s' in %d frames\n", bot.level().c_str(), bot.framesPlayed());
             return kExitOk;
         case BotRunner::Outcome::Lost:
-            std::printf("bot: lost level '%s' in %d frames\n", bot.level().c_str(), bot.framesPlayed());
+            std::fprintf(stderr, "bot: lost level '%s' in %d frames\n", bot.level().c_str(), bot.framesPlayed());
             return kExitBotLost;
         case BotRunner::Outcome::Failed:
             std::fprintf(stderr, "tiny-armory: %s\n", bot.error().c_str());
@@ -130,7 +134,7 @@ int Report(BotRunner::Outcome outcome, const BotRunner& bot, int frames) {
         case BotRunner::Outcome::Playing:
             break;
     }
-    std::printf("bot: level '%s' neither won nor lost within %d frames\n",
+    std::fprintf(stderr, "bot: level '%s' neither won nor lost within %d frames\n",
                 bot.level().empty() ? "?" : bot.level().c_str(), frames);
     return kExitBotUndecided;
 }
@@ -149,6 +153,9 @@ int Loop(eng::Runtime& rt, const Options& o, int frames, Pump pump, FrameTime fr
         if (auto replay_dt = eng::InputSystem::Get().ReplayDeltaTime()) dt = *replay_dt;
         rt.Frame(dt);
         ++ran;
+        // Escape ends a run also when it comes from a replay (the window only
+        // sees live keys), so a recorded quit ends its replay.
+        if (eng::Input::GetKeyDown(eng::Key::Escape)) break;
         if (bot) {
             outcome = bot->AfterFrame();
             if (outcome != BotRunner::Outcome::Playing) break;
@@ -217,7 +224,7 @@ int RunHeadless(const Options& o) {
     eng::Runtime rt;
     if (int code = Prepare(rt, o, choice)) return code;
     if (int code = StartInput(o)) return code;
-    const int frames = o.frames > 0 ? o.frames : kDefaultHeadlessFrames;
+    const int frames = o.frames > 0 ? o.frames : !o.bot.empty() ? kBotFrameCap : kDefaultHeadlessFrames;
     return Loop(
         rt, o, frames, [] { return true; }, [] { return kHeadlessFrameTime; });
 }
@@ -231,17 +238,22 @@ bool HasDisplay() {
 int RunWindowed(const Options& o) {
 #ifdef TA_HAVE_GL
     // An interactive game needs a screen; runs that end by themselves
-    // (--frames, --screenshot) may render offscreen.
-    if (!HasDisplay() && o.frames < 0) {
+    // (--frames, --bot) render offscreen without one.
+    if (!HasDisplay() && o.frames < 0 && o.bot.empty()) {
         std::fprintf(stderr,
-                     "tiny-armory: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n"
-                     "Run it in a desktop session, or headless:\n"
-                     "  tiny-armory --headless --frames 600 --bot\n"
-                     "  xvfb-run -a tiny-armory --frames 120 --screenshot shot.png\n");
+                     "tiny-armory: no display found (DISPLAY and WAYLAND_DISPLAY are not set), so there is\n"
+                     "no window to play in. Run it in a desktop session; runs that end by themselves\n"
+                     "work anywhere (they render offscreen):\n"
+                     "  tiny-armory --headless --bot\n"
+                     "  tiny-armory --frames 120 --screenshot shot.png\n");
         return kExitUsage;
     }
     std::string error;
     eng::WindowSettings settings;
+    if (o.screenSet) {
+        settings.width = o.screenWidth;
+        settings.height = o.screenHeight;
+    }
     auto window = eng::Window::Create(settings, error);
     if (!window) {
         std::fprintf(stderr,
@@ -264,7 +276,8 @@ int RunWindowed(const Options& o) {
         if (code == kExitOk) {
             eng::Window& w = *window;
             code = Loop(
-                rt, o, o.frames, [&w] { return w.PumpEvents(); },
+                rt, o, o.frames > 0 ? o.frames : !o.bot.empty() ? kBotFrameCap : -1,
+                [&w] { return w.PumpEvents(); },
                 [&w] {
                     return w.Pace(eng::Time::targetFrameRate() > 0 ? eng::Time::targetFrameRate() : 60);
                 });

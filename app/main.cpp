@@ -11,14 +11,24 @@
 
 namespace {
 
-bool ParseScreen(const std::string& s, Options& o) {
+constexpr int kMinScreenSide = 16, kMaxScreenSide = 16384;
+
+// "WxH" into the options; false with a message that says what is wrong.
+bool ParseScreen(const std::string& s, Options& o, std::string& message) {
     int w = 0, h = 0;
-    char x = 0;
-    if (std::sscanf(s.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-        w > 16384 || h > 16384)
+    char x = 0, extra = 0;
+    if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) {
+        message = "--screen expects WIDTHxHEIGHT in pixels, such as 1080x1920, not '" + s + "'";
         return false;
+    }
+    if (w < kMinScreenSide || h < kMinScreenSide || w > kMaxScreenSide || h > kMaxScreenSide) {
+        message = "--screen " + s + ": each side must be " + std::to_string(kMinScreenSide) + " to " +
+                  std::to_string(kMaxScreenSide) + " pixels";
+        return false;
+    }
     o.screenWidth = w;
     o.screenHeight = h;
+    o.screenSet = true;
     return true;
 }
 
@@ -41,13 +51,14 @@ int main(int argc, char** argv) {
     app.add_option("--scene", o.scene, "Scene asset id to play")->type_name("ID")->capture_default_str();
     app.add_option("--frames", o.frames,
                    "Stop after N frames (headless default: " + std::to_string(kDefaultHeadlessFrames) +
+                       "; with --bot: until the bot wins or loses, at most " + std::to_string(kBotFrameCap) +
                        "; windowed: until the window closes)")
         ->check(CLI::PositiveNumber)
         ->type_name("N");
     app.add_option("--level", o.level,
-                   "Play one level in test mode, by index in the level list or by short name "
-                   "(pillbox, cartridge, cardcheck, shooter, firingrange, modfit, guncleaning; also any "
-                   "level file under assets/levels/, such as the test level 'fixture')")
+                   "Play one level in test mode, by index in the level list or by short name (the "
+                   "name of its file under assets/levels/, such as cartridge or the test level 'fixture'); "
+                   "a win still stores the progress")
         ->type_name("INDEX|NAME");
     app.add_option("--data-dir", o.dataDir,
                    "Folder of the player's saves (default: $TINY_ARMORY_DATA_DIR, else "
@@ -72,12 +83,20 @@ int main(int argc, char** argv) {
         app.add_option(
                "--bot", o.bot,
                "Let the level's bot play it through the real input: --bot to win, --bot=lose to lose on "
-               "purpose; exit code 0 won, 3 lost, 4 neither within --frames")
+               "purpose (exit code 1 for a level that cannot be lost); exit code 0 won, 3 lost, 4 neither "
+               "within --frames")
             ->expected(0, 1)
             ->type_name("[=lose]");
     std::string screen;
-    app.add_option("--screen", screen, "Screen size for headless runs (default 1080x1920)")->type_name("WxH");
+    app.add_option("--screen", screen,
+                   "Screen size in pixels: headless (default 1080x1920), or the window's (default 540x960)")
+        ->type_name("WxH");
     app.add_option("--assets", o.assets, "Asset folder (default: the one built in)")->type_name("DIR");
+    app.add_option("--log-level", o.logLevel,
+                   "Lowest level of the log lines printed on stderr: warning (default), info, debug or error "
+                   "(--trace records every line whatever this says)")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error"}))
+        ->type_name("LEVEL");
 
     std::string events_dir, prefs_dir;
     CLI::App* events =
@@ -109,8 +128,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tiny-armory: --bot takes no value or =lose, not '%s'\n", o.bot.c_str());
         return kExitUsage;
     }
-    if (!screen.empty() && !ParseScreen(screen, o)) {
-        std::fprintf(stderr, "tiny-armory: --screen expects WIDTHxHEIGHT, such as 1080x1920\n");
+    std::string screen_message;
+    if (!screen.empty() && !ParseScreen(screen, o, screen_message)) {
+        std::fprintf(stderr, "tiny-armory: %s\n", screen_message.c_str());
         return kExitUsage;
     }
     if (events->parsed()) {

@@ -20,11 +20,13 @@ struct Options {
     std::string replay, record, trace, screenshot;
     std::string bot;  // "", "win" or "lose"
     int screenWidth = 1080, screenHeight = 1920;
+    bool screenSet = false;  // --screen given: also the window's size
     std::string assets;  // "" = the built-in asset folder
 
     // prefs: edits (--set KEY=int:N|string:TEXT, --delete KEY) and --json.
     std::vector<std::string> prefsSet, prefsDelete;
     bool prefsJson = false;
+    std::string logLevel = "warning";  // lowest level the console prints: debug, info, warning, error
 };
 
 // Exit codes of a run.
@@ -38,3 +40,7 @@ enum ExitCode : int {
 
 // Headless runs stop after this many frames unless --frames says otherwise.
 inline constexpr int kDefaultHeadlessFrames = 600;
+// With --bot and no --frames, a run lasts until the bot's level is won or
+// lost, but never longer than this (10 minutes at 60 fps; the slowest bot,
+// the pill box's, needs about 2,250 frames).
+inline constexpr int kBotFrameCap = 36000;

@@ -84,8 +84,10 @@ class CartridgeBot : public LevelBot {
     }
 
     // A serpentine path through the rack's rows, as seen on the screen: each
-    // row from one end to the other, a little past its last cartridge.
-    void PlanSweep() {
+    // row from one end to the other, a little past its last cartridge. The
+    // seed picks the first row (top or bottom) and the side it starts from,
+    // so seeds play different sweeps.
+    void PlanSweep(uint64_t seed) {
         eng::Scene* scene = eng::Scene::Current();
         if (!scene) return;
         std::vector<eng::Vec2> points;
@@ -93,7 +95,8 @@ class CartridgeBot : public LevelBot {
             if (go->CompareTag("Bullet") && go->activeInHierarchy() && !go->destroying())
                 if (auto p = ColliderPoint(*go)) points.push_back(*p);
         if (points.empty()) return;
-        std::sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.y > b.y; });
+        const bool topFirst = (seed / 2) % 2 == 0;
+        std::sort(points.begin(), points.end(), [&](auto& a, auto& b) { return topFirst ? a.y > b.y : a.y < b.y; });
         // Rows: points whose heights lie within a third of the typical gap.
         std::vector<std::vector<eng::Vec2>> rows;
         for (const eng::Vec2& p : points) {
@@ -101,7 +104,7 @@ class CartridgeBot : public LevelBot {
             rows.back().push_back(p);
         }
         path_.clear();
-        bool leftToRight = true;
+        bool leftToRight = seed % 2 == 0;
         for (auto& row : rows) {
             std::sort(row.begin(), row.end(),
                       [&](auto& a, auto& b) { return leftToRight ? a.x < b.x : a.x > b.x; });
@@ -117,7 +120,7 @@ class CartridgeBot : public LevelBot {
 
     void Sweep(BotContext& bot) {
         if (path_.empty()) {
-            PlanSweep();
+            PlanSweep(bot.seed());
             if (path_.empty()) return;
             finger_ = path_.front();
             bot.PointerDown(finger_);

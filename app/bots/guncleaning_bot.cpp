@@ -36,7 +36,7 @@ public:
             return;
         }
         eng::GameObject* tool = gc->target.get();
-        const eng::Vec3* goal = tool ? NextCell(*smc, tool->transform().position()) : nullptr;
+        const eng::Vec3* goal = tool ? NextCell(*smc, tool->transform().position(), bot.seed()) : nullptr;
         if (!goal || smc->gameplayState != SkinMakingGameController::State::CleanGamePlay) {
             hand_.Release(bot);
             return;
@@ -55,8 +55,10 @@ private:
     // The uncleared cell to steer to. Once chosen it is kept until it is
     // cleared (or, should it never be, for a while), so the tool does not
     // dither between two cells at the same distance. The next is the nearest,
-    // rows weighing more than columns, so the tool sweeps along rows.
-    const eng::Vec3* NextCell(const SkinMakingGameController& smc, const eng::Vec3& from) {
+    // rows weighing more than columns, so the tool sweeps along rows. The
+    // seed picks where each phase starts (the left or the right end, the
+    // upper or the lower cells), so seeds play different runs.
+    const eng::Vec3* NextCell(const SkinMakingGameController& smc, const eng::Vec3& from, uint64_t seed) {
         const WeaponDetail* wd = smc.weaponDetail.get();
         if (!wd) return nullptr;
         auto open = [](const eng::BoxCollider* box) {
@@ -66,11 +68,15 @@ private:
         float best = std::numeric_limits<float>::infinity();
         const eng::BoxCollider* skip = goal_cell_.get();
         goal_cell_.reset();
+        // First goal of a phase: far to one side, so the sweep runs from there.
+        const bool first = phase_ != smc.stateCount();
+        phase_ = smc.stateCount();
+        const eng::Vec3 aim = first ? eng::Vec3(seed % 2 ? 9.f : -9.f, (seed / 2) % 2 ? -9.f : 9.f, from.z) : from;
         for (const auto& ref : wd->colliderList) {
             eng::BoxCollider* box = ref.get();
             if (!open(box) || (box == skip && wd->colliderList.size() > 1)) continue;
             const eng::Vec3 p = box->transform().position();
-            const float cost = std::fabs(p.x - from.x) + 2.5f * std::fabs(p.y - from.y);
+            const float cost = std::fabs(p.x - aim.x) + 2.5f * std::fabs(p.y - aim.y);
             if (cost < best) {
                 best = cost;
                 goal_ = p;
@@ -86,6 +92,7 @@ private:
     eng::Vec3 goal_{0, 0, 0};
     eng::Ref<eng::BoxCollider> goal_cell_;
     int goal_frames_ = 0;
+    int phase_ = -1;  // the phase the last goal was chosen in
 };
 
 }  // namespace

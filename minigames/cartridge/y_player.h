@@ -68,6 +68,10 @@ class YPlayer : public eng::Component {
     // The cartridge type drawn on the first frame, 0..3 (an index into
     // Mermi, Kovan and Butun); -1 before the first frame.
     int randomValue() const { return randomValue_; }
+    // The three lists of the scene, read-only (tests, bots).
+    const std::vector<eng::Ref<eng::GameObject>>& heads() const { return Mermi; }
+    const std::vector<eng::Ref<eng::GameObject>>& cases() const { return Kovan; }
+    const std::vector<eng::Ref<eng::GameObject>>& wholes() const { return Butun; }
 
     void Start() override;
     void Update() override;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "minigames/guncleaning/cleaning_progress.h"
 #include "minigames/guncleaning/gun_clean_controller.h"
 #include "minigames/guncleaning/skin_making_game_controller.h"
 #include "minigames/guncleaning/tool_feedback.h"
@@ -89,6 +90,11 @@ void RegisterGunCleaningComponents(eng::Registry& r) {
         .Op("DoneClean", &SMGC::DoneClean)
         .Op("SaveTexture", &SMGC::SaveTexture)
         .Op("LoadTexture", &SMGC::LoadTexture);
+
+    r.Add<CleaningProgress>("CleaningProgress")
+        .Field("controller", &CleaningProgress::controller)
+        .Field("fill", &CleaningProgress::fill)
+        .Field("bar", &CleaningProgress::bar);
 
     r.Add<ToolFeedback>("ToolFeedback")
         .Field("effect", &ToolFeedback::effect)

@@ -237,6 +237,7 @@ BuildResult BuildObjects(Scene& scene, const Json& doc, const std::string& file,
 
 std::vector<LoadError> ValidateObjects(const Json& doc, const std::string& file) {
     Scene scratch("validate");
+    scratch.SetObserved(false);  // no trace records of objects that never play
     Builder b(scratch, file);
     // Build with the batch left open so that nothing wakes, then drop it all.
     scratch.BeginBatch();

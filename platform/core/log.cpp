@@ -7,11 +7,20 @@ namespace eng {
 
 const char* ToString(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug: return "debug";
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
     }
     return "info";
+}
+
+std::optional<LogLevel> LogLevelFromName(std::string_view name) {
+    if (name == "debug") return LogLevel::Debug;
+    if (name == "info") return LogLevel::Info;
+    if (name == "warning" || name == "warn") return LogLevel::Warning;
+    if (name == "error") return LogLevel::Error;
+    return std::nullopt;
 }
 
 namespace log {
@@ -26,14 +35,15 @@ std::vector<SinkEntry>& Sinks() {
 }
 int g_next_id = 1;
 bool g_console = true;
+LogLevel g_console_level = LogLevel::Warning;
 }  // namespace
 
 void Write(LogLevel level, std::string_view text) {
     LogLine line{level, std::string(text)};
-    if (g_console) {
-        if (level == LogLevel::Info) {
-            std::fwrite(line.text.data(), 1, line.text.size(), stdout);
-            std::fputc('\n', stdout);
+    if (g_console && level >= g_console_level) {
+        if (level <= LogLevel::Info) {
+            std::fwrite(line.text.data(), 1, line.text.size(), stderr);
+            std::fputc('\n', stderr);
         } else {
             std::fprintf(stderr, "%s: %s\n", ToString(level), line.text.c_str());
         }
@@ -43,6 +53,7 @@ void Write(LogLevel level, std::string_view text) {
     for (auto& s : sinks) s.sink(line);
 }
 
+void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -58,6 +69,8 @@ void RemoveSink(int id) {
     s.erase(std::remove_if(s.begin(), s.end(), [id](const SinkEntry& e) { return e.id == id; }), s.end());
 }
 
+void SetConsoleLevel(LogLevel lowest) { g_console_level = lowest; }
+LogLevel ConsoleLevel() { return g_console_level; }
 void SetConsoleEnabled(bool enabled) { g_console = enabled; }
 bool ConsoleEnabled() { return g_console; }
 

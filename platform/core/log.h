@@ -1,19 +1,26 @@
-// Plain-text log lines at three levels, with pluggable sinks.
+// Plain-text log lines at four levels, with pluggable sinks.
 //
 // Cheap enough to call every frame: a line is formatted once and handed to
-// each sink. The console sink is installed by default; tests add a capture
-// sink to read what was written.
+// each sink. Every sink (traces, tests' captures) gets every line, whatever
+// its level; the console is one more reader with a threshold of its own
+// (warnings and errors by default), so a quiet console loses nothing.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace eng {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug: engine chatter (window set-up, contact logs). Info: what the game
+// reports as it plays (a vibration, a stored skin). Warning and Error: data
+// or use that needs a maker's attention.
+enum class LogLevel { Debug, Info, Warning, Error };
 const char* ToString(LogLevel level);
+// "debug", "info", "warning", "error" (also "warn"); nullopt for anything else.
+std::optional<LogLevel> LogLevelFromName(std::string_view name);
 
 struct LogLine {
     LogLevel level;
@@ -22,6 +29,7 @@ struct LogLine {
 
 namespace log {
 
+void Debug(std::string_view text);
 void Info(std::string_view text);
 void Warning(std::string_view text);
 void Error(std::string_view text);
@@ -31,7 +39,13 @@ using Sink = std::function<void(const LogLine&)>;
 // Adds a sink; returns an id for RemoveSink.
 int AddSink(Sink sink);
 void RemoveSink(int id);
-// The console sink prints info lines to stdout and warnings/errors to stderr.
+// The console prints lines at `ConsoleLevel()` or above to stderr (never to
+// stdout, which belongs to what a command is asked to print): debug and info
+// lines as they are, warnings and errors after "warning: " / "error: ".
+// The threshold is Warning until changed (the app's --log-level).
+void SetConsoleLevel(LogLevel lowest);
+LogLevel ConsoleLevel();
+// Off: the console prints nothing (sinks still get every line).
 void SetConsoleEnabled(bool enabled);
 bool ConsoleEnabled();
 

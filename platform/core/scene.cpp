@@ -88,7 +88,7 @@ void Scene::Wake(Component& c) {
 }
 
 void Scene::OnActivation(const GameObject& go, bool active) {
-    if (g_observer) g_observer(go, active ? "activated" : "deactivated");
+    if (g_observer && observed_) g_observer(go, active ? "activated" : "deactivated");
 }
 
 void Scene::BeginBatch() { ++batch_depth_; }
@@ -244,7 +244,7 @@ void Scene::FlushDestroyed() {
                     dead_objects.insert(g);
                     for (auto& c : g->components_)
                         if (c.get() != &g->transform()) DestroyNow(*c);
-                    if (g_observer) g_observer(*g, "destroyed");
+                    if (g_observer && observed_) g_observer(*g, "destroyed");
                 }
             } else if (auto* c = dynamic_cast<Component*>(o)) {
                 DestroyNow(*c);

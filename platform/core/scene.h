@@ -110,6 +110,10 @@ public:
     // Observes activations and destructions (the trace); one observer at a time.
     using Observer = std::function<void(const GameObject&, const char* event)>;
     static void SetObserver(Observer observer);
+    // A scene that is not observed (the scratch scene a file is validated in)
+    // reports nothing to the observer: its objects never existed for the game.
+    void SetObserved(bool observed) { observed_ = observed; }
+    bool observed() const { return observed_; }
 
     // Called by GameObject.
     void OnComponentAdded(Component& c);
@@ -118,6 +122,7 @@ public:
 
 private:
     friend class GameObject;
+    bool observed_ = true;
     void DestroyNow(GameObject& go);
     void DestroyNow(Component& c);
     static void LogHookError(const Component& c, const char* hook, const char* what);

@@ -76,7 +76,7 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& s, std::string& err
     if (!s.vsync) SDL_GL_SetSwapInterval(0);
     w->UpdateSize();
     if (const char* o = std::getenv("TA_DEBUG_OVERLAY")) w->overlay_ = std::string(o) == "1";
-    log::Info("window: " + std::to_string(w->drawable_w_) + "x" + std::to_string(w->drawable_h_) +
+    log::Debug("window: " + std::to_string(w->drawable_w_) + "x" + std::to_string(w->drawable_h_) +
               " pixels, " + w->gl_description_ + ", video driver " + w->video_driver_ +
               (w->vsync_ ? ", vsync" : ""));
     return w;

@@ -51,9 +51,19 @@ std::optional<Key> KeyFromName(std::string_view name) {
 // ---------------------------------------------------------------------------
 // Input
 
-bool Input::GetMouseButton(int button) { return button == 0 && InputSystem::Get().state().held; }
-bool Input::GetMouseButtonDown(int button) { return button == 0 && InputSystem::Get().state().pressed; }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && InputSystem::Get().state().released; }
+// A press the UI captured is not the game's: none of its frames read as held.
+bool Input::GetMouseButton(int button) {
+    const auto& s = InputSystem::Get().state();
+    return button == 0 && s.held && !s.captured;
+}
+bool Input::GetMouseButtonDown(int button) {
+    const auto& s = InputSystem::Get().state();
+    return button == 0 && s.pressed && !s.captured;
+}
+bool Input::GetMouseButtonUp(int button) {
+    const auto& s = InputSystem::Get().state();
+    return button == 0 && s.released && !s.captured;
+}
 Vec2 Input::mousePosition() { return InputSystem::Get().state().position; }
 bool Input::GetKey(Key key) { return key < Key::Count && InputSystem::Get().state().keys[K(key)]; }
 bool Input::GetKeyDown(Key key) { return key < Key::Count && InputSystem::Get().state().keysDown[K(key)]; }
@@ -186,6 +196,10 @@ void InputSystem::FeedAxis(std::string_view name, float value) {
         if (a.name == name && std::isfinite(value)) a.fed += value;
 }
 
+void InputSystem::CapturePointer() {
+    if (state_.pressed) state_.captured = true;
+}
+
 void InputSystem::BeginFrame(float dt) {
     EnsureAxes();
     ++frame_;
@@ -225,6 +239,7 @@ void InputSystem::BeginFrame(float dt) {
                 } else {
                     state_.held = down;
                     (down ? state_.pressed : state_.released) = true;
+                    if (down) state_.captured = false;  // a new press is the game's until captured
                     pointerDone = true;
                 }
                 break;
@@ -457,6 +472,11 @@ bool InputSystem::StartRecording(const std::string& path, std::string& error) {
 
 void InputSystem::StopRecording() {
     if (!record_) return;
+    // Keys that came after the last frame (the Escape that closed a windowed
+    // run) go in as the next frame's, so a replay ends where the run did.
+    ++record_frame_;
+    for (const InputEvent& e : queue_)
+        if (e.type == InputEvent::Type::Key) Record(e);
     std::fputs("\n]}\n", record_);
     std::fclose(record_);
     record_ = nullptr;

@@ -1,6 +1,7 @@
 // Input as game code reads it: the primary pointer, keys and named axes.
 // State changes only between frames (InputSystem::BeginFrame), so every hook
-// of one frame sees the same pressed/released flags.
+// of one frame sees the same pressed/released flags. A press the UI captured
+// (InputSystem::CapturePointer) reads as no press at all.
 #pragma once
 
 #include <cstdio>
@@ -107,6 +108,15 @@ public:
     void StopRecording();
     bool recording() const { return record_ != nullptr; }
 
+    // --- the UI's share of the pointer ---
+    // Gives this frame's press to the UI: Input's pointer reads (held, pressed,
+    // released) and the pointer events over colliders see nothing of it, from
+    // the press to its release; the UI still reads state(). Only a press of
+    // this frame can be captured (call it after BeginFrame); the next press is
+    // the game's again. The runtime calls it for presses on modal panels.
+    void CapturePointer();
+    bool pointerCaptured() const { return state_.captured; }
+
     // --- configuration ---
     // Reads "axes": {"Horizontal": {"sensitivity": 3, "gravity": 3, "snap": true}, ...}.
     // Without a call, eng::data::Project() is read at the first frame.
@@ -117,6 +127,7 @@ public:
     // --- state read by Input ---
     struct State {
         bool held = false, pressed = false, released = false;
+        bool captured = false;  // the current (or last) press belongs to the UI
         Vec2 position{0, 0};
         bool keys[static_cast<int>(Key::Count)] = {};
         bool keysDown[static_cast<int>(Key::Count)] = {};

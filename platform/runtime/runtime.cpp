@@ -19,6 +19,7 @@
 #include "platform/tween/register.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/register.h"
+#include "platform/ui/ui.h"
 
 namespace eng {
 
@@ -118,7 +119,11 @@ void Runtime::Frame(float dt) {
     Scene::SetCurrent(&scene);
 
     // 0. Input of this frame (pressed/released flags hold for the whole frame).
-    InputSystem::Get().BeginFrame(dt);
+    //    A press the UI keeps to itself (a modal panel is up, or a capturing
+    //    button is under it) is captured before any hook can read it.
+    InputSystem& input = InputSystem::Get();
+    input.BeginFrame(dt);
+    if (input.state().pressed && Ui::CapturesPress(scene, input.state().position)) input.CapturePointer();
     // 1. Clock.
     clock.BeginFrame(dt);
     // 2. Start, for every component that has not started (and those created meanwhile).

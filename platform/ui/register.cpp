@@ -66,6 +66,7 @@ void RegisterUiComponents(Registry& r) {
         .Field("interactable", &Button::interactable)
         .Field("pressedTint", &Button::pressedTint)
         .Field("pressedScale", &Button::pressedScale)
+        .Field("capturesPress", &Button::capturesPress)
         .Op("Click", &Button::Click);
     r.Add<GridLayout>("GridLayout")
         .Order(-1001)  // cells are placed before the UI step hit-tests them
@@ -73,6 +74,7 @@ void RegisterUiComponents(Registry& r) {
         .Field("spacing", &GridLayout::spacing)
         .Field("columns", &GridLayout::columns)
         .Field("paddingTop", &GridLayout::paddingTop);
+    r.Add<ModalPanel>("ModalPanel");
     r.Add<Text3D>("Text3D")
         .Field("text", &Text3D::text)
         .Field("color", &Text3D::color)

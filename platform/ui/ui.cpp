@@ -21,7 +21,11 @@ namespace {
 struct Frame {
     Rect rect;
     Vec2 unit{1, 1};
+    float alpha = 1.f;  // drawing only: joysticks blocked by a modal panel draw faded
 };
+
+// How much of its colour a joystick keeps while a modal panel blocks it.
+constexpr float kBlockedJoystickAlpha = 0.3f;
 
 // The UI components of one object, found in one pass over its components
 // (the first of each kind, as GetComponent would; destroyed ones skipped).
@@ -32,6 +36,7 @@ struct Parts {
     Text* text = nullptr;
     Button* button = nullptr;
     VirtualJoystick* joystick = nullptr;
+    ModalPanel* modal = nullptr;
 };
 
 template <class T>
@@ -54,6 +59,7 @@ Parts Inspect(const GameObject& go) {
         else if (t == typeid(Button)) Take(p.button, c);
         else if (t == typeid(Canvas)) Take(p.canvas, c);
         else if (t == typeid(VirtualJoystick)) Take(p.joystick, c);
+        else if (t == typeid(ModalPanel)) Take(p.modal, c);
         else {
             Take(p.rect, c);
             Take(p.image, c);
@@ -61,6 +67,7 @@ Parts Inspect(const GameObject& go) {
             Take(p.button, c);
             Take(p.canvas, c);
             Take(p.joystick, c);
+            Take(p.modal, c);
         }
     }
     return p;
@@ -101,6 +108,7 @@ Frame Place(const UIRect& r, const Button* button, const Frame& parent, bool loo
             f.rect.size[i] = -f.rect.size[i];
         }
     f.unit = u * s;
+    f.alpha = parent.alpha;
     return f;
 }
 
@@ -128,22 +136,63 @@ std::vector<const Canvas*> SortedCanvases(const Scene& scene) {
     return out;
 }
 
+std::vector<ModalPanel*>& ModalPanels() {
+    static std::vector<ModalPanel*> all;
+    return all;
+}
+
+bool ModalIn(const Scene& scene) {
+    for (const ModalPanel* m : ModalPanels())
+        if (&m->gameObject().scene() == &scene && m->isActiveAndEnabled() && !m->destroying() &&
+            !m->gameObject().destroying())
+            return true;
+    return false;
+}
+
+// A modal panel met in the first pass, walked again above everything else.
+struct Deferred {
+    const GameObject* go;
+    Frame parent;
+    bool root;
+    int order;
+};
+
+struct WalkState {
+    bool look = false;           // the drawn look (pressed buttons scaled)
+    bool dimJoysticks = false;   // a modal panel is shown
+    std::vector<Deferred>* modal = nullptr;  // first pass: where modal panels go
+};
+
 // Visits every active object under each canvas, top to bottom of the draw
 // order, with the frame it lays out in. A nested canvas is its own root.
 template <class F>
-void WalkObject(const GameObject& go, const Frame& parent, bool root, int order, bool look, F& f) {
+void WalkObject(const GameObject& go, const Frame& parent, bool root, int order, const WalkState& ws, F& f) {
     if (go.destroying() || !go.activeSelf()) return;
     Parts parts = Inspect(go);
     if (!root && parts.canvas) return;
+    if (ws.modal && parts.modal && parts.modal->enabled()) {
+        ws.modal->push_back({&go, parent, root, order});
+        return;
+    }
     Frame fr = parent;
-    if (!root && parts.rect) fr = Place(*parts.rect, parts.button, parent, look);
+    if (!root && parts.rect) fr = Place(*parts.rect, parts.button, parent, ws.look);
+    if (parts.joystick && ws.dimJoysticks) fr.alpha *= kBlockedJoystickAlpha;
     f(go, parts, fr, order);
-    for (Transform* child : go.transform().children()) WalkObject(child->gameObject(), fr, false, order, look, f);
+    for (Transform* child : go.transform().children()) WalkObject(child->gameObject(), fr, false, order, ws, f);
 }
 
+// Every canvas in sort order, then the modal panels found on the way, so they
+// draw above all and are hit first.
 template <class F>
 void WalkUi(const Scene& scene, bool look, F&& f) {
-    for (const Canvas* c : SortedCanvases(scene)) WalkObject(c->gameObject(), CanvasFrame(*c), true, c->sortOrder, look, f);
+    std::vector<Deferred> modal;
+    WalkState first{look, ModalIn(scene), &modal};
+    for (const Canvas* c : SortedCanvases(scene)) WalkObject(c->gameObject(), CanvasFrame(*c), true, c->sortOrder, first, f);
+    WalkState second{look, first.dimJoysticks, nullptr};
+    for (size_t i = 0; i < modal.size(); ++i) {
+        const Deferred d = modal[i];
+        WalkObject(*d.go, d.parent, d.root, d.order, second, f);
+    }
 }
 
 bool IsRaycastTarget(const Parts& p) {
@@ -178,6 +227,16 @@ Control ControlOf(const GameObject* go) {
 }
 
 Control HitControl(const Scene& scene, const Vec2& p) { return ControlOf(TopmostTarget(scene, p)); }
+
+// The enabled Button a press on `go` goes to (usable or not), or nullptr.
+const Button* ButtonOf(const GameObject* go) {
+    for (const GameObject* g = go; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
+        if (Button* b = g->GetComponent<Button>(); b && b->enabled()) return b;
+        if (VirtualJoystick* j = g->GetComponent<VirtualJoystick>(); j && j->isActiveAndEnabled()) return nullptr;
+        if (g->GetComponent<Canvas>()) break;
+    }
+    return nullptr;
+}
 
 std::function<PointerState()>& Source() {
     static std::function<PointerState()> s;
@@ -236,6 +295,15 @@ Canvas* UIRect::canvas() const {
         if (Canvas* c = t->gameObject().GetComponent<Canvas>()) return c;
     return nullptr;
 }
+
+// --- ModalPanel -----------------------------------------------------------------
+
+ModalPanel::ModalPanel() { ModalPanels().push_back(this); }
+ModalPanel::~ModalPanel() {
+    auto& all = ModalPanels();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+const std::vector<ModalPanel*>& ModalPanel::All() { return ModalPanels(); }
 
 // --- Image / Button -----------------------------------------------------------
 
@@ -355,18 +423,35 @@ void Ui::SetPointerSource(std::function<PointerState()> source) { Source() = std
 
 PointerState Ui::ReadPointer() {
     if (Source()) return Source()();
+    // The raw state: a press captured for the UI is the UI's to read.
+    const InputSystem::State& s = InputSystem::Get().state();
     PointerState p;
-    p.held = Input::GetMouseButton(0);
-    p.pressed = Input::GetMouseButtonDown(0);
-    p.released = Input::GetMouseButtonUp(0);
-    p.position = Input::mousePosition();
+    p.held = s.held;
+    p.pressed = s.pressed;
+    p.released = s.released;
+    p.position = s.position;
     return p;
+}
+
+bool Ui::ModalShown(const Scene& scene) { return ModalIn(scene); }
+
+bool Ui::CapturesPress(const Scene& scene, const Vec2& screen) {
+    if (ModalIn(scene)) return true;
+    const Button* b = ButtonOf(TopmostTarget(scene, screen));
+    return b && b->capturesPress;
 }
 
 void Ui::Step(Scene& scene) {
     PointerState p = ReadPointer();
+    const bool modal = ModalIn(scene);
+    if (modal)
+        if (VirtualJoystick* held = g_stick.get()) {  // a panel came up over a held joystick
+            held->PointerUp();
+            g_stick.reset();
+        }
     if (p.pressed) {
         Control c = HitControl(scene, p.position);
+        if (modal) c.joystick = nullptr;
         g_pressed = Ref<Button>(c.button);
         if (VirtualJoystick* old = g_stick.get(); old && old != c.joystick) old->PointerUp();
         g_stick = Ref<VirtualJoystick>(c.joystick);
@@ -420,6 +505,7 @@ void Ui::BuildDrawList(const Scene& scene, std::vector<UiDrawItem>& out) {
             d.rect = img->FilledRect(fr.rect, &d.uv);
             d.color = img->color;
             if (parts.button && parts.button->isPressed()) d.color = d.color * parts.button->pressedTint;
+            d.color.a *= fr.alpha;
             d.texture = img->texture.get();
             d.sortOrder = order;
             d.object = &go;
@@ -430,6 +516,7 @@ void Ui::BuildDrawList(const Scene& scene, std::vector<UiDrawItem>& out) {
             d.kind = UiDrawItem::Kind::Text;
             d.rect = fr.rect;
             d.color = t->color;
+            d.color.a *= fr.alpha;
             d.text = t;
             d.fontPixels = t->fontSize * fr.unit.y;
             d.sortOrder = order;
@@ -444,14 +531,14 @@ void Ui::BuildDrawList(const Scene& scene, std::vector<UiDrawItem>& out) {
             UiDrawItem bg;
             bg.kind = UiDrawItem::Kind::JoystickBackground;
             bg.rect = {c - Vec2(r), Vec2(2 * r)};
-            bg.color = Color(1, 1, 1, 0.35f);
+            bg.color = Color(1, 1, 1, 0.35f * fr.alpha);
             bg.sortOrder = order;
             bg.object = &go;
             out.push_back(bg);
             UiDrawItem hd = bg;
             hd.kind = UiDrawItem::Kind::JoystickHandle;
             hd.rect = {h - Vec2(r * 0.4f), Vec2(r * 0.8f)};
-            hd.color = Color(1, 1, 1, 0.8f);
+            hd.color = Color(1, 1, 1, 0.8f * fr.alpha);
             out.push_back(hd);
         }
     });

@@ -3,7 +3,8 @@
 // Per frame, the first active Canvas to run Update calls Ui::Step (frame
 // step 5, so clicks and joystick axes are fresh for the game's Update,
 // LateUpdate and the next frame's FixedUpdate). Step reads the primary
-// pointer (eng::Input by default) and never changes it.
+// pointer (the raw InputSystem state by default, captured presses included)
+// and never changes it.
 #pragma once
 
 #include <functional>
@@ -57,6 +58,13 @@ public:
     static void SetPointerSource(std::function<PointerState()> source);
     static PointerState ReadPointer();
 
+    // Whether a ModalPanel is shown in `scene` (see widgets.h).
+    static bool ModalShown(const Scene& scene);
+    // Whether a press at `screen` belongs to the UI alone: a modal panel is
+    // shown, or the press lands on a Button with capturesPress. The runtime
+    // asks at frame step 0 and captures such presses (InputSystem::CapturePointer).
+    static bool CapturesPress(const Scene& scene, const Vec2& screen);
+
     // The usable Button a press at `screen` would reach in the current scene, or nullptr.
     static Button* Hit(const Vec2& screen);
     // The object of the topmost raycast target at `screen`, or nullptr.
@@ -67,7 +75,8 @@ public:
     static Rect ScreenRect(const UIRect& r) { return r.screenRect(); }
 
     // Every visible widget of `scene`, canvases in sort order, each canvas
-    // depth-first (children above parents, later siblings above earlier).
+    // depth-first (children above parents, later siblings above earlier),
+    // then the shown modal panels above it all. Hit tests use the same order.
     static void BuildDrawList(const Scene& scene, std::vector<UiDrawItem>& out);
 };
 

@@ -2,7 +2,8 @@
 //
 // Widgets draw inside the rectangle of their object's UIRect (or, without
 // one, the rectangle their parent passes down). Panels are plain objects:
-// deactivate one and nothing under it draws or takes presses.
+// deactivate one and nothing under it draws or takes presses; a panel with a
+// ModalPanel draws above the rest and keeps presses from the level.
 #pragma once
 
 #include <functional>
@@ -88,6 +89,11 @@ public:
 
     std::vector<BoundCall> onClick;
     bool interactable = true;
+    // A press that starts on this button belongs to the UI: the level's
+    // pointer reads and the pointer events over colliders do not see it
+    // (a "Store" button over the play view). Off: the press is also the
+    // game's (a "Tap to play" button whose tap starts the level).
+    bool capturesPress = false;
     Color pressedTint{0.78f, 0.78f, 0.78f, 1};
     float pressedScale = 0.95f;
 
@@ -109,6 +115,30 @@ private:
     std::vector<std::function<void()>> listeners_;
     bool pressed_ = false;
     int clicks_ = 0;
+};
+
+// Marks a panel shown above the play view (a store, a result panel). While
+// its object is active and the component enabled:
+//   - the panel and everything under it draw above all other UI, of every
+//     canvas, and are hit first (modal panels among themselves keep canvas
+//     order, then hierarchy order);
+//   - no joystick takes a press (a held one lets go), and joysticks draw
+//     dimmed;
+//   - every press that starts is the UI's (InputSystem::CapturePointer): the
+//     level's pointer reads and the pointer events over colliders never see
+//     it, wherever it lands, so a tap beside a compact panel does not play
+//     on under it.
+// Buttons on the panel work as usual. No fields.
+class ModalPanel : public Component {
+public:
+    static constexpr const char* kRefTypeName = "ModalPanel";
+    ModalPanel();
+    ~ModalPanel() override;
+    ModalPanel(const ModalPanel&) = delete;
+    ModalPanel& operator=(const ModalPanel&) = delete;
+    // Every live ModalPanel of every scene (a handful), so asking whether one
+    // is shown costs nothing per frame.
+    static const std::vector<ModalPanel*>& All();
 };
 
 // Text standing in the world at its object's pose, facing along the

@@ -90,17 +90,32 @@ TEST_F(CartridgeLevel, TheTemplateHoldsWhatTheLevelNeeds) {
     ASSERT_GE(cam->transform().childCount(), 1);
     EXPECT_FALSE(cam->transform().GetChild(0).gameObject().activeSelf());
 
-    // Four types, each an entry of all three lists; the drawn one shows.
+    // Four types, each an entry of all three lists at the same index: the
+    // head, the case and the whole cartridge of index i are named after the
+    // same type. The drawn type's head and case show, nothing else does.
     const int k = player->randomValue();
-    for (const char* prefix : {"Kovan", "Butun", "Mermi"}) {
-        int found = 0;
-        for (GameObject* go : rt->scene().objects())
-            if (go->name().rfind(prefix, 0) == 0 && go->transform().parent() &&
-                go->transform().parent()->gameObject().name() == "AltParca")
-                ++found;
-        EXPECT_EQ(found, 4) << prefix;
+    ASSERT_GE(k, 0);
+    ASSERT_LT(k, 4);
+    ASSERT_EQ(player->heads().size(), 4u);
+    ASSERT_EQ(player->cases().size(), 4u);
+    ASSERT_EQ(player->wholes().size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        GameObject* head = player->heads()[i].get();
+        GameObject* kase = player->cases()[i].get();
+        GameObject* whole = player->wholes()[i].get();
+        ASSERT_TRUE(head && kase && whole) << "entry " << i;
+        ASSERT_EQ(head->name().rfind("Mermi", 0), 0u) << head->name();
+        ASSERT_EQ(kase->name().rfind("Kovan", 0), 0u) << kase->name();
+        ASSERT_EQ(whole->name().rfind("Butun", 0), 0u) << whole->name();
+        const std::string type = head->name().substr(5);
+        EXPECT_FALSE(type.empty());
+        EXPECT_EQ(kase->name().substr(5), type) << "entry " << i;
+        EXPECT_EQ(whole->name().substr(5), type) << "entry " << i;
+        EXPECT_EQ(head->activeSelf(), i == static_cast<size_t>(k)) << head->name();
+        EXPECT_EQ(kase->activeSelf(), i == static_cast<size_t>(k)) << kase->name();
+        EXPECT_FALSE(whole->activeSelf()) << whole->name();
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(player->heads()[j]->name(), head->name()) << "two entries of one type";
     }
-    (void)k;
 
     // The powder: tween "1" and at least six children, the sixth the stream.
     GameObject& powder = Any("Barut");

@@ -2,6 +2,10 @@
 // load with the file, the object path and the field named.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/builder.h"
+
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -138,4 +142,28 @@ TEST(AssetCatalogue, GeneratedAssetsSurviveClearCache) {
     std::string error;
     EXPECT_EQ(eng::Assets::Get<GeneratedThing>("gen/plain", &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// Checking a file builds it in a scratch scene: nothing of it may reach the
+// observer (the trace) or run a hook, valid file or broken one.
+TEST_F(LoaderTest, ValidationLeavesNoTraceAndCallsNoHooks) {
+    std::vector<std::string> seen;
+    Scene::SetObserver([&](const GameObject& go, const char* event) { seen.push_back(go.name() + " " + event); });
+    Recorder::Journal().clear();
+    const nlohmann::json good = nlohmann::json::parse(R"({"objects": [
+        {"name": "Root", "components": [{"type": "Recorder", "label": "root"}], "children": [
+            {"name": "Hidden", "active": false, "components": [{"type": "Recorder", "label": "hidden"}]}]}]})");
+    const nlohmann::json broken = nlohmann::json::parse(R"({"objects": [
+        {"name": "Root", "active": false, "components": [{"type": "Recorder"}, {"type": "Nope"}]}]})");
+    EXPECT_TRUE(ValidateObjects(good, "good.json").empty());
+    EXPECT_FALSE(ValidateObjects(broken, "broken.json").empty());
+    Scene::SetObserver(nullptr);
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    EXPECT_TRUE(Recorder::Journal().empty()) << Recorder::Journal().front();
+
+    // The same objects built for real are observed, so the observer works.
+    Scene::SetObserver([&](const GameObject& go, const char* event) { seen.push_back(go.name() + " " + event); });
+    ASSERT_TRUE(BuildObjects(rt->scene(), good, "good.json").ok());
+    Scene::SetObserver(nullptr);
+    EXPECT_EQ(seen, std::vector<std::string>{"Hidden deactivated"});
 }

@@ -29,9 +29,9 @@ D="$WORK/save"
 
 # The frame's bot wins and loses the test level; too few frames decide nothing.
 expect 0 --headless --level fixture --bot --frames 600 --data-dir "$D"
-contains "$WORK/out" "won level 'fixture'"
+contains "$WORK/err" "won level 'fixture'"
 expect 3 --headless --level fixture --bot=lose --frames 600 --data-dir "$D"
-contains "$WORK/out" "lost level 'fixture'"
+contains "$WORK/err" "lost level 'fixture'"
 expect 4 --headless --level fixture --bot --frames 2 --data-dir "$D"
 
 # The listings: one win stored, three level starts, one complete, one fail.
@@ -61,9 +61,39 @@ for kind in '"kind":"state"' '"kind":"panel"' '"kind":"level"' '"kind":"reload"'
     contains "$WORK/trace.jsonl" "$kind"
 done
 [ "$(grep -c '"kind":"level"' "$WORK/trace.jsonl")" = 2 ] || fail "expected two level loads in the trace"
+# Checking the level templates of the list leaves nothing in the trace: no
+# record of objects that were never in the played scene.
+for name in Stage1Hint Ttxt2; do
+    ! grep -qF "\"name\":\"$name\"" "$WORK/trace.jsonl" || fail "the trace records '$name', which the fixture run never had"
+done
 expect 0 --headless --level fixture --frames 2 --data-dir "$P"
 expect 0 events --data-dir "$P"
 [ "$(tail -1 "$WORK/out" | cut -f2,3)" = "$(printf 'start\tLevel 2')" ] || fail "a restart does not go on at level 2"
+
+# A quiet console: stdout holds nothing for a play, stderr only the bot's
+# result; the game's log lines are all in the trace. --log-level shows more.
+Q="$WORK/quiet"
+expect 0 --headless --level guncleaning --bot --data-dir "$Q" --trace "$WORK/quiet.jsonl"
+[ ! -s "$WORK/out" ] || { fail "a bot run printed on stdout:"; head -5 "$WORK/out"; }
+[ "$(wc -l <"$WORK/err")" = 1 ] || { fail "stderr of a quiet run:"; head -5 "$WORK/err"; }
+contains "$WORK/err" "won level 'guncleaning'"
+contains "$WORK/quiet.jsonl" "Vibrated Start. Intensity: Soft"
+contains "$WORK/quiet.jsonl" 'mainTexture'
+expect 4 --headless --level guncleaning --bot --frames 150 --log-level info --data-dir "$Q"
+contains "$WORK/err" "Vibrated Start. Intensity: Soft"
+[ ! -s "$WORK/out" ] || fail "--log-level info printed on stdout"
+expect 1 --headless --log-level loud --data-dir "$Q"
+
+# --bot without --frames plays until the level is decided.
+expect 0 --headless --level fixture --bot --data-dir "$WORK/untimed"
+
+# Escape in a replay ends the run there: the Space after it never comes.
+R="$WORK/escape"
+printf '{"events": [{"frame": 3, "type": "key", "key": "Escape"}, {"frame": 10, "type": "key", "key": "Space"}]}' \
+    >"$WORK/escape.json"
+expect 0 --headless --level fixture --replay "$WORK/escape.json" --data-dir "$R"
+expect 0 prefs --data-dir "$R"
+[ -z "$(cat "$WORK/out")" ] || { fail "the replay went on after Escape:"; cat "$WORK/out"; }
 
 # Data and usage errors.
 expect 2 --headless --scene scenes/missing --data-dir "$D"
@@ -79,6 +109,9 @@ expect 1 --headless --level ../levels/fixture --data-dir "$D"
 expect 1 --headless --bot=maybe --data-dir "$D"
 expect 1 --headless --frames 0 --data-dir "$D"
 expect 1 --headless --screen 10x --data-dir "$D"
+contains "$WORK/err" "WIDTHxHEIGHT"
+expect 1 --headless --screen 1x1 --data-dir "$D"
+contains "$WORK/err" "16 to 16384 pixels"
 expect 2 --headless --replay "$WORK/no-such-replay.json" --data-dir "$D"
 expect 0 --help
 contains "$WORK/out" "--headless"

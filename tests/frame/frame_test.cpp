@@ -22,6 +22,9 @@
 #include "platform/services/analytics.h"
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
+#include "platform/input/input.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
 
 using namespace eng;
@@ -269,6 +272,60 @@ TEST_F(FrameScene, AWinPanelLeftActiveSwallowsTheWin) {
     EXPECT_EQ(Stored(), -1);  // nothing stored
     EXPECT_EQ(Events(Progression::Complete), Strings{});
     EXPECT_FALSE(Celebration().activeSelf());
+}
+
+namespace {
+// Counts the presses a level would see.
+class PressCounter : public Component {
+public:
+    int downs = 0;
+    void Update() override { downs += Input::GetMouseButtonDown(0); }
+};
+}  // namespace
+
+// The main scene's panels as a player meets them with the joystick shown (as
+// in the gun cleaning): the store's presses never reach the level and its
+// Back button works although it lies over the joystick; the start button's
+// press does reach the level; after a win the joystick takes no press.
+TEST_F(FrameScene, TheStoreAndTheResultPanelsKeepTheirPressesFromTheLevel) {
+    Load(1);
+    Step();
+    GameObject* stickObject = ui().joyStick ? &ui().joyStick->gameObject() : nullptr;
+    ASSERT_NE(stickObject, nullptr);
+    stickObject->SetActive(true);
+    VirtualJoystick& stick = *ui().joyStick;
+    auto& level = rt->scene().CreateObject("Level").AddComponent<PressCounter>();
+    Step();
+
+    TapObject("StoreButton");
+    Step(2);
+    ASSERT_TRUE(ui().ShowStorePanel());
+    EXPECT_EQ(level.downs, 0) << "the Store tap reached the level";
+    const Rect back = *Ui::FindRect("CloseButton");
+    const Rect stickRect = *Ui::FindRect("Joystick");
+    ASSERT_TRUE(back.Contains(stickRect.center()) || stickRect.Contains(back.center()))
+        << "this scene no longer puts Back over the joystick; pick another spot";
+    InputSystem::Get().SetPointer(true, back.center());
+    Step();
+    EXPECT_FALSE(stick.isHeld());
+    InputSystem::Get().SetPointer(false, back.center());
+    Step(2);
+    EXPECT_FALSE(ui().ShowStorePanel()) << "Back did not close the store";
+    EXPECT_EQ(level.downs, 0);
+
+    TapObject("PlayButton");
+    Step(2);
+    EXPECT_FALSE(ui().ShowStartPanel());
+    EXPECT_EQ(level.downs, 1) << "the start tap is the level's too";
+
+    gm().Win();
+    Step();
+    InputSystem::Get().SetPointer(true, stickRect.center());
+    Step();
+    EXPECT_FALSE(stick.isHeld());
+    InputSystem::Get().SetPointer(false, stickRect.center());
+    Step(2);
+    EXPECT_EQ(level.downs, 1) << "a press under the win panel reached the level";
 }
 
 TEST_F(FrameScene, TheStartButtonPlaysEvenAfterAWin) {

@@ -413,6 +413,67 @@ TEST_F(GunCleaning, PhasesEndOnceEachOneSecondAfterTheLastCell) {
     EXPECT_FALSE(spray->activeSelf());
 }
 
+// The pointer steering mode: the tool follows the finger at the depth
+// measured at the first press (never measured again), clamped to the bounds,
+// and clears the cell under it like the joystick mode.
+TEST_F(GunCleaning, SwipeFollowsThePointerAtTheFirstPressesDepthInsideTheBounds) {
+    struct Swiper : eng::Component {
+        GunCleanController* gc = nullptr;
+        SkinMakingGameController* smc = nullptr;
+        void Update() override { gc->SwipeGamePlay(*smc); }
+    };
+    Build();
+    smc->SetEnabled(false);  // only the swipe mode steers here
+    auto& swiper = Find("GunCleaning").AddComponent<Swiper>();
+    swiper.gc = gc;
+    swiper.smc = smc;
+    eng::Transform& tool = Find("Sponge").transform();
+    const eng::Camera& cam = *eng::Camera::main();
+    auto screen = [&](eng::Vec3 world) {
+        const eng::Vec3 s = cam.WorldToScreenPoint(world);
+        return eng::Vec2(s.x, s.y);
+    };
+    const float depth = cam.WorldToScreenPoint(tool.position()).z;
+    ASSERT_NEAR(depth, 3.7f, 1e-3f);
+
+    // Not pressed: nothing moves.
+    const eng::Vec3 start = tool.position();
+    Frames(2);
+    EXPECT_EQ(tool.position(), start);
+
+    // The press puts the tool under the finger, at the tool's own depth, over cell 0.
+    eng::InputSystem::Get().SetPointer(true, screen({-0.4f, 0.5f, -0.3f}));
+    Frames(1);
+    EXPECT_NEAR(tool.position().x, -0.4f, 1e-3f);
+    EXPECT_NEAR(tool.position().y, 0.5f, 1e-3f);
+    EXPECT_NEAR(tool.position().z, -0.3f, 1e-3f);
+    EXPECT_FLOAT_EQ(smc->colliderCount, 1);
+    EXPECT_FALSE(wd->colliderList[0]->enabled());
+
+    // Dragging out of the bounds keeps each axis on its bound.
+    eng::InputSystem::Get().SetPointer(true, screen({3.f, 2.f, -0.3f}));
+    Frames(1);
+    EXPECT_NEAR(tool.position().x, 1.f, 1e-3f);
+    EXPECT_NEAR(tool.position().y, 0.8f, 1e-3f);
+    eng::InputSystem::Get().SetPointer(true, screen({0.2f, -3.f, -0.3f}));
+    Frames(1);
+    EXPECT_NEAR(tool.position().x, 0.2f, 1e-3f);
+    EXPECT_NEAR(tool.position().y, 0.2f, 1e-3f);
+
+    // A later press reuses the first depth, wherever the tool has been put.
+    Release();
+    Frames(1);
+    tool.SetPosition({0, 0, -2});
+    eng::InputSystem::Get().SetPointer(true, screen({0.4f, 0.5f, -0.3f}));
+    Frames(1);
+    EXPECT_NEAR(tool.position().z, -0.3f, 1e-3f);
+    EXPECT_NEAR(tool.position().x, 0.4f, 1e-3f);
+    EXPECT_FLOAT_EQ(smc->colliderCount, 0);  // cell 1, and no cell counts twice
+    Frames(5);
+    EXPECT_FLOAT_EQ(smc->colliderCount, 0);
+    Release();
+}
+
 TEST_F(GunCleaning, AGridWithNoCellsNeverEndsAPhase) {
     Fixture f;
     f.cells = {};

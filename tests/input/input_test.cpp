@@ -241,6 +241,26 @@ TEST_F(InputTest, RecordingCutShortByACrashStillReplays) {
     std::remove(path.c_str());
 }
 
+// A windowed run closed with Escape: the key arrives after the last frame,
+// yet the recording ends with it, so its replay ends there too.
+TEST_F(InputTest, TheEscapeThatEndsARecordedRunIsInTheRecording) {
+    std::string path = std::string(TA_BUILD_DIR) + "/input_escape_recording.json";
+    std::string err;
+    ASSERT_TRUE(in().StartRecording(path, err)) << err;
+    in().BeginFrame(0.02f);
+    in().BeginFrame(0.02f);
+    in().PushKey(Key::Escape, true);  // the window quits before another frame
+    in().StopRecording();
+    in().Reset();
+    ASSERT_TRUE(in().StartReplay(path, err)) << err;
+    in().BeginFrame(0.02f);
+    in().BeginFrame(0.02f);
+    EXPECT_FALSE(Input::GetKeyDown(Key::Escape));
+    in().BeginFrame(0.02f);
+    EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
+    std::remove(path.c_str());
+}
+
 TEST_F(InputTest, SdlMouseTouchAndKeysBecomePrimaryPointerEvents) {
     SdlInputSource sdl;
     auto button = [](Uint32 type, int x, int y, Uint32 which = 0) {

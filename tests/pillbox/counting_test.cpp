@@ -178,11 +178,13 @@ TEST_F(PillboxBoxCounting, ACountThatFallsToOneTwiceSchedulesOneStep) {
 TEST_F(PillboxBoxCounting, TheShowIsScheduledOnlyWithBothBoxesCalled) {
     FillRightLast();
     Seconds(1.1f);
-    // eventCounter 1: the box-1 counter calls box 2, not the show.
+    // eventCounter 1: the box-1 counter calls box 2, not the show. A show
+    // scheduled here would start 0.7 s after the exit and lift box 1 from
+    // 1 s later, so look once that lift would be well under way.
+    // Box 1 comes to rest at local y -4.444; the show lifts it to 4.795.
     for (int i = 6; i <= 9; ++i) Exit(1, i);
-    Seconds(0.8f);
-    EXPECT_NE(Obj("BulletBox1").transform().localPosition().y, 4.795f);
-    Seconds(1.6f);
+    Seconds(2.4f);
+    EXPECT_LT(Obj("BulletBox1").transform().localPosition().y, -4.f) << "box 1 rose: a show ran";
     ASSERT_EQ(events().eventCounter, 2);
     // eventCounter 2: the show starts 0.7 s after the exit that makes 1.
     for (int i = 1; i <= 4; ++i) Exit(2, i);

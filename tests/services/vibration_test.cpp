@@ -33,11 +33,23 @@ TEST(Vibration, HeadlessCountsAndBackendsSwitchByName) {
     Vibration::UseBackend("headless");
 }
 
+// On a machine without haptic devices or rumble controllers (these test
+// machines), the desktop backend takes the calls and does nothing with them:
+// no counting as if headless, no line per call, and nothing after Shutdown.
 TEST(Vibration, DesktopWithoutDevicesDoesNothing) {
+    log::Capture logs;
     ASSERT_TRUE(Vibration::UseBackend("desktop"));
-    Vibration::Vibrate();
-    Vibration::Vibrate();
+    ASSERT_NE(Vibration::backend(), nullptr);
+    EXPECT_EQ(dynamic_cast<HeadlessVibration*>(Vibration::backend().get()), nullptr);
+    const size_t setUp = logs.lines().size();  // at most one line: haptics unavailable
+    EXPECT_LE(setUp, 1u);
+    for (int i = 0; i < 50; ++i) Vibration::Vibrate();
+    EXPECT_EQ(Vibration::headlessCount(), 0);
+    EXPECT_EQ(logs.lines().size(), setUp) << "a call per frame must not write a line per frame";
     Vibration::Shutdown();
+    EXPECT_EQ(Vibration::backend(), nullptr);
+    Vibration::Vibrate();  // after shutdown: nothing, and no crash
+    ASSERT_TRUE(Vibration::UseBackend("headless"));
     Vibration::Vibrate();
-    Vibration::UseBackend("headless");
+    EXPECT_EQ(Vibration::headlessCount(), 1);
 }

@@ -409,7 +409,7 @@ def room():
 
 
 CAMERA_POS = (0, 4.4, -6.6)
-CAMERA_PITCH = 28
+CAMERA_PITCH = 24
 
 
 def camera():
@@ -447,9 +447,9 @@ def canvas():
     # Below the frame's canvas, so the win and lose panels stay on top.
     return {"name": "TutorialCanvas",
             "components": [{"type": "Canvas", "sortOrder": 10}],
-            "children": [tutorial("ttxt1", "Tap to pour the powder", True, -275),
-                         tutorial("ttxt2", "Pull the lever!", False, -275),
-                         tutorial("ttxt3", "Swipe over the cartridges!", False, -275)]}
+            "children": [tutorial("ttxt1", "Tap to pour the powder", True, -320),
+                         tutorial("ttxt2", "Pull the lever!", False, -320),
+                         tutorial("ttxt3", "Swipe over the cartridges!", False, -320)]}
 
 
 # ---------------------------------------------------------------- the level
