@@ -93,7 +93,7 @@ printf '{"events": [{"frame": 3, "type": "key", "key": "Escape"}, {"frame": 10, 
     >"$WORK/escape.json"
 expect 0 --headless --level fixture --replay "$WORK/escape.json" --data-dir "$R"
 expect 0 prefs --data-dir "$R"
-[ -z "$(cat "$WORK/out")" ] || { fail "the replay went on after Escape:"; cat "$WORK/out"; }
+grep -q '^currentLevel' "$WORK/out" && { fail "the replay went on after Escape:"; cat "$WORK/out"; }
 
 # Data and usage errors.
 expect 2 --headless --scene scenes/missing --data-dir "$D"

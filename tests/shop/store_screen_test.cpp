@@ -123,7 +123,7 @@ TEST_F(StoreScene, TappingCardsBuysSelectsOrRefuses) {
     EXPECT_EQ(shop().Coins(), 10);
     EXPECT_FALSE(shop().characters[4].isUnlocked);
     EXPECT_EQ(vibration->count(), buzzes + 1);
-    EXPECT_NE(rt->scene().Find("Hint")->GetComponent<Text>()->text.find("Not enough coins"),
+    EXPECT_NE(rt->scene().Find("StoreHint")->GetComponent<Text>()->text.find("Not enough coins"),
               std::string::npos);
     Step(60);
     EXPECT_EQ(rt->scene().Find("Card Navy Diver")->transform().GetChild(0).localPosition(), rest);
