@@ -10,6 +10,7 @@
 #include "platform/core/registry.h"
 #include "platform/anim/animator.h"
 #include "platform/ui/widgets.h"
+#include "minigames/workshop/mod_meshes.h"
 #include "weapons/looks.h"
 
 namespace {
@@ -35,6 +36,7 @@ std::string ReadMask(const eng::Json& j, uint32_t& out) {
 
 void RegisterWorkshopComponents(eng::Registry& r) {
     weapons::RegisterWeaponAssets();
+    workshop::RegisterModMeshes();
     eng::Assets::SetResolver<Weapon>(LoadWeaponAsset);
 
     r.Add<WeaponControl>("WeaponControl")

@@ -437,8 +437,163 @@ def firing_range():
                                  "LevelGO": "levels/firingrange/level"}, indent=2)
 
 
+# ============================================================ mod fitting
+
+MF = "levels/modfit/"
+PITCH = 15.0                   # the frame camera's pitch: the board is square to it
+CAM = (0.0, 1.6, -4.0)
+DEPTH = 3.0                    # camera depth of the board's face
+SCALE = 0.62                   # the rifle, rifle units to world
+MOD_SCALE = SCALE * 1.25       # the mods are drawn a little large, to be easy to see and grab
+GRAB = 0.3                     # smallest side of a part's collider (mod units): a finger-sized target
+WEAPON_LOCAL = (0.0, -0.12)    # weapon centre on the board (x, y in the board's plane)
+TRAY_Y = -0.52                 # the parts' rest line on the board
+
+# Mods: size of the mesh box (rifle units), where it sits on the centred rifle,
+# where its loose part rests on the tray (board x), tag, real colour.
+MODS = {
+    "scope": ((0.34, 0.121, 0.08), (-0.1, 0.37), -0.64, "Scope", [0.3, 0.36, 0.3, 1]),
+    "magazine": ((0.27, 0.345, 0.08), (0.105, -0.11), -0.2, "Magazine", [0.42, 0.4, 0.38, 1]),
+    "grip": ((0.13, 0.2, 0.07), (0.5, 0.01), 0.22, "Grip", [0.78, 0.62, 0.38, 1]),
+    "muzzle": ((0.212, 0.072, 0.075), (1.27, 0.1675), 0.64, "Muzzle", [0.36, 0.38, 0.44, 1]),
+}
+
+
+def board_to_world(x, y):
+    a = math.radians(PITCH)
+    f = (0, -math.sin(a), math.cos(a))
+    u = (0, math.cos(a), math.sin(a))
+    p0 = tuple(CAM[i] + f[i] * DEPTH for i in range(3))
+    return (p0[0] + x, p0[1] + u[1] * y, p0[2] + u[2] * y)
+
+
+def mf_materials():
+    M = {}
+    M["wall"] = material(MF + "wall", [0.34, 0.42, 0.52, 1], tex="tex/noise/5")
+    M["pegboard"] = material(MF + "pegboard", [0.93, 0.86, 0.72, 1], tex="tex/noise/17")
+    M["trim"] = material(MF + "trim", [0.98, 0.7, 0.16, 1])
+    M["bench"] = material(MF + "bench", [0.72, 0.5, 0.32, 1], tex="tex/noise/31")
+    M["bench-dark"] = material(MF + "bench-dark", [0.42, 0.28, 0.17, 1])
+    M["panel"] = material(MF + "panel", [0.1, 0.14, 0.22, 1])
+    M["panel-frame"] = material(MF + "panel-frame", [0.24, 0.28, 0.34, 1])
+    M["panel-glow"] = material(MF + "panel-glow", [0.2, 0.75, 1.0, 1], shader="unlit")
+    M["mat"] = material(MF + "mat", [0.32, 0.5, 0.44, 1], tex="tex/noise/9")
+    M["gun"] = material(MF + "gun", [0.85, 0.9, 1.0, 1], tex="weapon/clean")
+    M["tool"] = material(MF + "tool", [0.85, 0.2, 0.16, 1])
+    M["tool-steel"] = material(MF + "tool-steel", [0.75, 0.78, 0.82, 1])
+    M["hologram"] = material(MF + "hologram", [0.3, 0.85, 1.0, 0.85], shader="hologram", blend="additive",
+                             floats={"_GlowIntensity": 0.6, "_GlitchIntensity": 0})
+    M["ghost"] = material(MF + "ghost", [1.0, 1.0, 1.0, 1.0], shader="hologram", blend="additive",
+                          floats={"_GlowIntensity": 0.35, "_GlitchIntensity": 0})
+    for name, (_, _, _, _, color) in MODS.items():
+        M["mod-" + name] = material(MF + "mod-" + name, color, tex="tex/noise/3")
+    return M
+
+
+def mf_room(M):
+    a = PITCH
+    kids = [
+        part("Wall", mesh("box", 6, 4, 0.1), M["wall"], position=(0, 1.2, 1.3), shadows=False),
+        part("Pegboard", mesh("box", 2.6, 1.4, 0.04), M["pegboard"], position=(0, 1.7, 1.22), shadows=False),
+        part("PegTrim", mesh("box", 2.7, 0.06, 0.06), M["trim"], position=(0, 2.42, 1.2), shadows=False),
+        part("Bench", mesh("roundedbox", 3.2, 0.1, 1.6, 0.03), M["bench"], position=(0, -0.05, -0.3)),
+        part("BenchFront", mesh("box", 3.2, 1.2, 0.1), M["bench-dark"], position=(0, -0.7, -1.1), shadows=False),
+        # Tools on the pegboard.
+        part("Wrench", mesh("box", 0.05, 0.5, 0.03), M["tool-steel"], position=(-0.9, 1.75, 1.18), rotation=(0, 0, 12)),
+        part("Hammer", mesh("box", 0.05, 0.45, 0.03), M["tool"], position=(-0.7, 1.7, 1.18), rotation=(0, 0, -8)),
+        part("HammerHead", mesh("box", 0.22, 0.08, 0.05), M["tool-steel"], position=(-0.73, 1.92, 1.17),
+             rotation=(0, 0, -8)),
+        part("Pliers", mesh("box", 0.04, 0.4, 0.03), M["tool"], position=(0.85, 1.72, 1.18), rotation=(0, 0, 6)),
+        part("Screwdriver", mesh("cylinder", 0.025, 0.4), M["tool-steel"], position=(0.65, 1.72, 1.18)),
+    ]
+    # The display board, square to the camera.
+    c = board_to_world(0, -0.25)
+    board = node("Display", position=c, rotation=(a, 0, 0), children=[
+        part("Panel", mesh("roundedbox", 1.9, 1.0, 0.04, 0.03), M["panel"], position=(0, 0, 0.16), shadows=False),
+        part("Frame", mesh("roundedbox", 1.98, 1.08, 0.03, 0.03), M["panel-frame"], position=(0, 0, 0.185),
+             shadows=False),
+        part("GlowTop", mesh("box", 1.8, 0.012, 0.01), M["panel-glow"], position=(0, 0.46, 0.135), shadows=False),
+        part("GlowBottom", mesh("box", 1.8, 0.012, 0.01), M["panel-glow"], position=(0, -0.46, 0.135), shadows=False),
+        part("Tray", mesh("roundedbox", 1.76, 0.26, 0.08, 0.03), M["mat"],
+             position=(0, TRAY_Y + 0.25 - 0.0, 0.11), shadows=False),
+    ])
+    kids.append(board)
+    return node("Workshop", children=kids)
+
+
+def mf_weapon_and_slots(M):
+    kids = []
+    wx, wy = WEAPON_LOCAL
+    weapon = node("Weapon", position=board_to_world(wx, wy), rotation=(PITCH, 0, 0), scale=SCALE, children=[
+        part(p.capitalize(), "weapon/rifle/" + p, M["gun"]) for p in ("body", "barrel", "stock")])
+    kids.append(weapon)
+    slots, parts = [], []
+    for name, (size, at, rest_x, tag, _) in MODS.items():
+        sx, sy = wx + at[0] * SCALE, wy + at[1] * SCALE
+        slot_pos = board_to_world(sx, sy)
+        margin = 0.22
+        slots.append(node(tag + "Slot", position=slot_pos, rotation=(PITCH, 0, 0), scale=MOD_SCALE, tag=tag,
+                          id="slot-" + name, components=[
+            {"type": "MeshRenderer", "mesh": "workshop/mod/" + name, "material": M["hologram"],
+             "castShadows": False},
+            {"type": "BoxCollider", "isTrigger": True,
+             "size": vec(size[0] + margin, size[1] + margin, size[2] + margin)},
+            {"type": "MatchControl", "_weaponSO": MF + "weapon", "_newMaterial": M["mod-" + name],
+             "_gamePlay": {"ref": "gameplay", "component": "GamePlay"}},
+            {"type": "GlitchControl", "glitchChance": 0.1}],
+            children=[node("Smoke", active=False, components=[
+                {"type": "ParticleEffect", "preset": "smoke", "burst": 14, "rate": 0, "duration": 0.2,
+                 "lifetime": 0.9, "speed": 0.5, "spread": 180, "shapeRadius": 0.05, "startSize": 0.08,
+                 "endSize": 0.35, "gravity": -0.3, "startColor": [0.92, 0.94, 1.0, 0.7],
+                 "endColor": [0.9, 0.92, 1.0, 0], "playOnAwake": True}],
+                children=[node("Sparkle", components=[
+                    {"type": "ParticleEffect", "preset": "sparkle", "loop": False, "burst": 16, "rate": 0,
+                     "lifetime": 0.5, "speed": 1.0, "shapeRadius": 0.08, "startSize": 0.05,
+                     "playOnAwake": True}])])]))
+        # The loose part rests on the tray, its bottom on the mat.
+        rest_y = TRAY_Y + 0.03 + size[1] * MOD_SCALE / 2 * (0.7 if name == "magazine" else 1.0)
+        grab = (max(size[0], GRAB), max(size[1], GRAB), size[2])
+        parts.append(part(tag + "Part", "workshop/mod/" + name, M["mod-" + name],
+                          position=board_to_world(rest_x, rest_y), rotation=(PITCH, 0, 0), scale=MOD_SCALE, tag=tag,
+                          id="part-" + name, components=[
+                              {"type": "BoxCollider", "size": vec(*grab)},
+                              {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+                              {"type": "WeaponModControl"}]))
+    kids.append(node("Slots", children=slots))
+    kids.append(node("Parts", children=parts))
+    # The first drag, shown by a ghost of the magazine gliding into its slot.
+    kids.append(part("DragHint", "workshop/mod/magazine", M["ghost"], position=board_to_world(0, TRAY_Y),
+                     rotation=(PITCH, 0, 0), scale=MOD_SCALE, shadows=False, components=[
+                         {"type": "DragHint", "part": {"ref": "part-magazine"}, "slot": {"ref": "slot-magazine"},
+                          "gamePlay": {"ref": "gameplay", "component": "GamePlay"}, "label": {"ref": "mfHint"}}]))
+    return kids
+
+
+def mf_canvas():
+    hint = ui("Hint", (0, 1170), (900, 120), anchor=(0.5, 0), id="mfHint", children=[
+        fill("Back", components=[image([0.1, 0.14, 0.25, 0.6])]),
+        fill("Text", components=[text("Drag each mod onto its slot!", 62, [0.6, 0.95, 1, 1])])])
+    return node("HintCanvas", components=[{"type": "Canvas", "referenceResolution": [1080, 1920], "match": 0.5,
+                                           "sortOrder": 50}], children=[hint])
+
+
+def mod_fitting():
+    M = mf_materials()
+    write(MF + "weapon", {"comment": "The weapon of the mod-fitting level: four mods to fit.", "id": 1,
+                          "stage": len(MODS), "weaponName": "Scout carbine",
+                          "weaponMaterial": [M["gun"]] + [M["mod-" + n] for n in MODS]}, indent=2)
+    root = node("ModFitLevel", id="gameplay",
+                comment="The mod fitting: drag each loose mod onto its glowing hologram slot on the carbine.",
+                components=[{"type": "GamePlay", "_weaponSO": MF + "weapon"}],
+                children=[mf_room(M)] + mf_weapon_and_slots(M) + [mf_canvas()])
+    write(MF + "level", {"objects": [root]})
+    write("levels/modfit", {"comment": "The mod fitting: drag the mods into the weapon's hologram slots.",
+                            "LevelGO": "levels/modfit/level"}, indent=2)
+
+
 def main():
     firing_range()
+    mod_fitting()
 
 
 if __name__ == "__main__":
