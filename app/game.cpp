@@ -238,6 +238,10 @@ int RunWindowed(const Options& o) {
     }
     std::string error;
     eng::WindowSettings settings;
+    if (o.screenGiven) {
+        settings.width = o.screenWidth;
+        settings.height = o.screenHeight;
+    }
     auto window = eng::Window::Create(settings, error);
     if (!window) {
         std::fprintf(stderr,

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
             ->expected(0, 1)
             ->type_name("[=lose]");
     std::string screen;
-    app.add_option("--screen", screen, "Screen size for headless runs (default 1080x1920)")->type_name("WxH");
+    app.add_option("--screen", screen, "Screen size: headless (default 1080x1920), or the window's size in pixels")->type_name("WxH");
     app.add_option("--assets", o.assets, "Asset folder (default: the one built in)")->type_name("DIR");
 
     std::string events_dir, prefs_dir;
@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tiny-armory: --bot takes no value or =lose, not '%s'\n", o.bot.c_str());
         return kExitUsage;
     }
+    o.screenGiven = !screen.empty();
     if (!screen.empty() && !ParseScreen(screen, o)) {
         std::fprintf(stderr, "tiny-armory: --screen expects WIDTHxHEIGHT, such as 1080x1920\n");
         return kExitUsage;

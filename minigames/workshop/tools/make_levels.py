@@ -447,14 +447,14 @@ SCALE = 0.62                   # the rifle, rifle units to world
 MOD_SCALE = SCALE * 1.25       # the mods are drawn a little large, to be easy to see and grab
 GRAB = 0.3                     # smallest side of a part's collider (mod units): a finger-sized target
 WEAPON_LOCAL = (0.0, -0.12)    # weapon centre on the board (x, y in the board's plane)
-TRAY_Y = -0.52                 # the parts' rest line on the board
+TRAY_Y = -0.64                 # the parts' rest line on the board
 
 # Mods: size of the mesh box (rifle units), where it sits on the centred rifle,
 # where its loose part rests on the tray (board x), tag, real colour.
 MODS = {
-    "scope": ((0.34, 0.121, 0.08), (-0.1, 0.37), -0.64, "Scope", [0.3, 0.36, 0.3, 1]),
-    "magazine": ((0.27, 0.345, 0.08), (0.105, -0.11), -0.2, "Magazine", [0.42, 0.4, 0.38, 1]),
-    "grip": ((0.13, 0.2, 0.07), (0.5, 0.01), 0.22, "Grip", [0.78, 0.62, 0.38, 1]),
+    "scope": ((0.34, 0.121, 0.08), (-0.1, 0.37), -0.7, "Scope", [0.3, 0.36, 0.3, 1]),
+    "magazine": ((0.27, 0.345, 0.08), (0.105, -0.11), -0.3, "Magazine", [0.42, 0.4, 0.38, 1]),
+    "grip": ((0.13, 0.2, 0.07), (0.5, 0.01), 0.3, "Grip", [0.78, 0.62, 0.38, 1]),
     "muzzle": ((0.212, 0.072, 0.075), (1.27, 0.1675), 0.64, "Muzzle", [0.36, 0.38, 0.44, 1]),
 }
 
@@ -470,7 +470,9 @@ def board_to_world(x, y):
 def mf_materials():
     M = {}
     M["wall"] = material(MF + "wall", [0.34, 0.42, 0.52, 1], tex="tex/noise/5")
-    M["pegboard"] = material(MF + "pegboard", [0.93, 0.86, 0.72, 1], tex="tex/noise/17")
+    M["pegboard"] = material(MF + "pegboard", [1, 1, 1, 1], tex="tex/checker/E2CFA9/D8C49C/28")
+    M["drawer"] = material(MF + "drawer", [0.62, 0.42, 0.26, 1], tex="tex/noise/41")
+    M["handle"] = material(MF + "handle", [0.85, 0.87, 0.9, 1])
     M["trim"] = material(MF + "trim", [0.98, 0.7, 0.16, 1])
     M["bench"] = material(MF + "bench", [0.72, 0.5, 0.32, 1], tex="tex/noise/31")
     M["bench-dark"] = material(MF + "bench-dark", [0.42, 0.28, 0.17, 1])
@@ -498,6 +500,14 @@ def mf_room(M):
         part("PegTrim", mesh("box", 2.7, 0.06, 0.06), M["trim"], position=(0, 2.42, 1.2), shadows=False),
         part("Bench", mesh("roundedbox", 3.2, 0.1, 1.6, 0.03), M["bench"], position=(0, -0.05, -0.3)),
         part("BenchFront", mesh("box", 3.2, 1.2, 0.1), M["bench-dark"], position=(0, -0.7, -1.1), shadows=False),
+        part("DrawerL", mesh("roundedbox", 0.8, 0.36, 0.04, 0.02), M["drawer"], position=(-0.5, -0.42, -1.17), shadows=False),
+        part("DrawerR", mesh("roundedbox", 0.8, 0.36, 0.04, 0.02), M["drawer"], position=(0.5, -0.42, -1.17), shadows=False),
+        part("DrawerL2", mesh("roundedbox", 0.8, 0.36, 0.04, 0.02), M["drawer"], position=(-0.5, -0.86, -1.17), shadows=False),
+        part("DrawerR2", mesh("roundedbox", 0.8, 0.36, 0.04, 0.02), M["drawer"], position=(0.5, -0.86, -1.17), shadows=False),
+        part("HandleL", mesh("roundedbox", 0.24, 0.04, 0.04, 0.015), M["handle"], position=(-0.5, -0.42, -1.2)),
+        part("HandleR", mesh("roundedbox", 0.24, 0.04, 0.04, 0.015), M["handle"], position=(0.5, -0.42, -1.2)),
+        part("HandleL2", mesh("roundedbox", 0.24, 0.04, 0.04, 0.015), M["handle"], position=(-0.5, -0.86, -1.2)),
+        part("HandleR2", mesh("roundedbox", 0.24, 0.04, 0.04, 0.015), M["handle"], position=(0.5, -0.86, -1.2)),
         # Tools on the pegboard.
         part("Wrench", mesh("box", 0.05, 0.5, 0.03), M["tool-steel"], position=(-0.9, 1.75, 1.18), rotation=(0, 0, 12)),
         part("Hammer", mesh("box", 0.05, 0.45, 0.03), M["tool"], position=(-0.7, 1.7, 1.18), rotation=(0, 0, -8)),
@@ -507,15 +517,15 @@ def mf_room(M):
         part("Screwdriver", mesh("cylinder", 0.025, 0.4), M["tool-steel"], position=(0.65, 1.72, 1.18)),
     ]
     # The display board, square to the camera.
-    c = board_to_world(0, -0.25)
+    c = board_to_world(0, -0.3)
     board = node("Display", position=c, rotation=(a, 0, 0), children=[
-        part("Panel", mesh("roundedbox", 1.9, 1.0, 0.04, 0.03), M["panel"], position=(0, 0, 0.16), shadows=False),
-        part("Frame", mesh("roundedbox", 1.98, 1.08, 0.03, 0.03), M["panel-frame"], position=(0, 0, 0.185),
+        part("Panel", mesh("roundedbox", 1.9, 1.12, 0.04, 0.03), M["panel"], position=(0, 0, 0.16), shadows=False),
+        part("Frame", mesh("roundedbox", 1.98, 1.2, 0.03, 0.03), M["panel-frame"], position=(0, 0, 0.185),
              shadows=False),
-        part("GlowTop", mesh("box", 1.8, 0.012, 0.01), M["panel-glow"], position=(0, 0.46, 0.135), shadows=False),
-        part("GlowBottom", mesh("box", 1.8, 0.012, 0.01), M["panel-glow"], position=(0, -0.46, 0.135), shadows=False),
+        part("GlowTop", mesh("box", 1.8, 0.012, 0.01), M["panel-glow"], position=(0, 0.52, 0.135), shadows=False),
+        part("GlowBottom", mesh("box", 1.8, 0.012, 0.01), M["panel-glow"], position=(0, -0.52, 0.135), shadows=False),
         part("Tray", mesh("roundedbox", 1.76, 0.26, 0.08, 0.03), M["mat"],
-             position=(0, TRAY_Y + 0.25 - 0.0, 0.11), shadows=False),
+             position=(0, TRAY_Y + 0.3, 0.11), shadows=False),
     ])
     kids.append(board)
     return node("Workshop", children=kids)
@@ -531,7 +541,7 @@ def mf_weapon_and_slots(M):
     for name, (size, at, rest_x, tag, _) in MODS.items():
         sx, sy = wx + at[0] * SCALE, wy + at[1] * SCALE
         slot_pos = board_to_world(sx, sy)
-        margin = 0.22
+        margin = 0.16
         slots.append(node(tag + "Slot", position=slot_pos, rotation=(PITCH, 0, 0), scale=MOD_SCALE, tag=tag,
                           id="slot-" + name, components=[
             {"type": "MeshRenderer", "mesh": "workshop/mod/" + name, "material": M["hologram"],
