@@ -19,6 +19,7 @@
 #include "platform/data/asset_db.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
@@ -134,6 +135,13 @@ TEST_F(WorkshopLevel, SceneDataMeetsWhatTheComponentsNeed) {
         int matching = 0;
         for (auto* part : parts) matching += part->gameObject().tag() == s->gameObject().tag();
         EXPECT_EQ(matching, 1) << s->gameObject().name();
+    }
+    // Nothing rests in a slot's trigger at the start: untouched, no slot turns red.
+    for (int i = 0; i < 30; ++i) rt.Frame(1.f / 60);
+    for (auto* s : slots) {
+        const auto* mr = s->GetComponent<eng::MeshRenderer>();
+        ASSERT_TRUE(mr && mr->sharedMaterial());
+        EXPECT_EQ(mr->drawMaterial()->color(), mr->sharedMaterial()->color()) << s->gameObject().name();
     }
     for (auto* part : parts) {
         const eng::Vec3 p = part->start();
