@@ -1,5 +1,6 @@
 #include "minigames/workshop/range_props.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/game_object.h"
@@ -104,6 +105,20 @@ void RangeTarget::Rise() {
     eng::tween::LocalRotateTo(Pivot().transform(), eng::ToEuler(rest_), 0.4f).OnComplete([self = eng::Ref<RangeTarget>(*this)] {
         if (RangeTarget* t = self.get()) t->down_ = false;
     });
+}
+
+// --- HeatGlow ---
+
+void HeatGlow::LateUpdate() {
+    eng::MeshRenderer* own = GetComponent<eng::MeshRenderer>();
+    const eng::MeshRenderer* src = source.get();
+    if (!own) return;
+    const eng::Material* m = src ? src->drawMaterial() : nullptr;
+    const float heat = m ? std::clamp(m->GetColor("_EmissionColor").r, 0.f, 1.f) : 0.f;
+    own->SetEnabled(heat > 0.02f);
+    own->material().SetColor(color * heat);
+    if (eng::GameObject* e = embers.get())
+        if (e->activeSelf() != (heat > embersAt)) e->SetActive(heat > embersAt);
 }
 
 // --- TimedDestroy ---

@@ -10,6 +10,10 @@
 //                (0 = never) its `pivot` tips over to `fallEuler` and rises
 //                again `riseDelay` seconds later with its holes cleared.
 //   TimedDestroy destroys its object `seconds` after it is made (effects).
+//   HeatGlow     an additive halo around a hot barrel: its own renderer's
+//                colour is `color` x the red of the `source` renderer's
+//                "_EmissionColor" (the barrel's heat), drawn only while warm;
+//                `embers` (optional) shows while the heat is above `embersAt`.
 //   WeaponPicker on a level root: keeps one of `weapons` active (`pick`, or
 //                one at random when `pick` is -1) and deactivates the others
 //                before any of them wakes.
@@ -22,12 +26,14 @@
 #include "platform/core/builder.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/core/object.h"
 #include "platform/core/layers.h"
 #include "platform/tween/tween.h"
 
 namespace eng {
 class GameObject;
+class MeshRenderer;
 }
 
 class ShotTracer : public eng::Component {
@@ -89,6 +95,16 @@ public:
     static constexpr const char* kRefTypeName = "TimedDestroy";
     float seconds = 1;
     void Awake() override;
+};
+
+class HeatGlow : public eng::Component {
+public:
+    static constexpr const char* kRefTypeName = "HeatGlow";
+    eng::Ref<eng::MeshRenderer> source;
+    eng::Color color{1, 0.35f, 0.1f, 1};
+    eng::Ref<eng::GameObject> embers;
+    float embersAt = 0.5f;
+    void LateUpdate() override;
 };
 
 class WeaponPicker : public eng::Component {

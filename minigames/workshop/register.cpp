@@ -67,6 +67,11 @@ void RegisterWorkshopComponents(eng::Registry& r) {
         .Field("hole", &RangeTarget::hole)
         .Field("impact", &RangeTarget::impact)
         .Field("maxHoles", &RangeTarget::maxHoles);
+    r.Add<HeatGlow>("HeatGlow")
+        .Field("source", &HeatGlow::source)
+        .Field("color", &HeatGlow::color)
+        .Field("embers", &HeatGlow::embers)
+        .Field("embersAt", &HeatGlow::embersAt);
     r.Add<TimedDestroy>("TimedDestroy").Field("seconds", &TimedDestroy::seconds);
     r.Add<WeaponPicker>("WeaponPicker")
         .Field("weapons", &WeaponPicker::weapons)

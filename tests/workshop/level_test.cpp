@@ -83,8 +83,9 @@ TEST_F(WorkshopLevel, BotsWinBothLevelsAtThirtySixtyAndOneHundredTwentyFps) {
         for (float fps : {30.f, 60.f, 120.f}) {
             int frames = 0;
             EXPECT_EQ(Play(name, fps, false, 1, &frames), BotRunner::Outcome::Won) << name << " at " << fps;
-            if (std::string(name) == "firingrange")  // a full bar takes 1 / 0.09 s of holding, after the start tap
+            if (std::string(name) == "firingrange") {  // a full bar takes 1 / 0.09 s of holding, after the start tap
                 EXPECT_NEAR(frames / fps, 11.1f + 0.4f, 0.5f) << fps;
+            }
         }
 }
 

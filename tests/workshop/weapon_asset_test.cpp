@@ -43,7 +43,9 @@ TEST(WeaponAsset, ReadsTheShippedAndTestFilesAndNamesEveryError) {
         eng::data::SetAssetRoot(root);
         if (*c.fragment == 0) {
             EXPECT_TRUE(w) << c.id << ": " << error;
-            if (w) EXPECT_EQ(w->stage, 3);
+            if (w) {
+                EXPECT_EQ(w->stage, 3);
+            }
         } else {
             EXPECT_FALSE(w) << c.id;
             EXPECT_NE(error.find(c.fragment), std::string::npos) << c.id << ": " << error;

@@ -136,6 +136,9 @@ WEAPONS = {
     "rifle": (3, (1.10, 0.1675), 0.22, "Rifle"),
 }
 
+# Middle (x, y) and length of each barrel (centred model space).
+BARRELS = {"machinegun": (0.77, 0.10, 0.89), "shotgun": (0.595, 0.125, 1.11), "rifle": (0.92, 0.1675, 0.36)}
+
 # Where each weapon rests (centred model space): fore-end x and its underside
 # y, stock x and its underside y.
 REST_POINTS = {
@@ -200,7 +203,8 @@ def fr_materials():
     M["bull"] = material(FR + "bull", [0.9, 0.16, 0.14, 1])
     M["post"] = material(FR + "post", [0.5, 0.36, 0.22, 1])
     M["hole"] = material(FR + "hole", [0.05, 0.04, 0.04, 1], shader="unlit")
-    M["tracer"] = material(FR + "tracer", [1.0, 0.75, 0.3, 1], shader="unlit-additive", blend="additive")
+    M["heat"] = material(FR + "heat", [1, 0.4, 0.1, 1], shader="unlit-additive", blend="additive")
+    M["tracer"] = material(FR + "tracer", [1.0, 0.85, 0.45, 1], shader="unlit-additive", blend="additive")
     M["marker"] = material(FR + "marker", [1, 1, 1, 1])
     M["sign"] = material(FR + "sign", [0.2, 0.55, 0.95, 1])
     # The weapon: its own look (bare gunmetal) until a stored skin dresses it;
@@ -226,9 +230,9 @@ def fr_effects(M):
          "startColor": [0.82, 0.7, 0.5, 0.8], "endColor": [0.85, 0.75, 0.55, 0], "playOnAwake": True},
         {"type": "TimedDestroy", "seconds": 0.8}])]})
     # Shots: a bright streak trailing its head, with a muzzle flash where it was fired.
-    flash = {"type": "ParticleEffect", "preset": "glow", "loop": False, "rate": 0, "burst": 9, "lifetime": 0.07,
+    flash = {"type": "ParticleEffect", "preset": "glow", "loop": False, "rate": 0, "burst": 10, "lifetime": 0.09,
              "lifetimeVariance": 0.3, "speed": 1.4, "spread": 28, "direction": [0, 0, 1], "shapeRadius": 0.02,
-             "gravity": 0, "startSize": 0.2, "endSize": 0.05, "startColor": [1, 0.9, 0.55, 1],
+             "gravity": 0, "startSize": 0.32, "endSize": 0.08, "startColor": [1, 0.9, 0.55, 1],
              "endColor": [1, 0.45, 0.1, 0], "playOnAwake": True}
     for name, (wid, _, rpm, _) in WEAPONS.items():
         speed = SHOT_SPEED[name]
@@ -237,7 +241,7 @@ def fr_effects(M):
         if name == "shotgun":
             pellets = [node("Pellet%d" % i, components=[
                 {"type": "ShotTracer", "velocity": v, "spread": 3.2, "lifetime": 0.45},
-                {"type": "MeshRenderer", "mesh": mesh("box", 0.012, 0.012, streak_len), "material": M["tracer"],
+                {"type": "MeshRenderer", "mesh": mesh("box", 0.022, 0.022, streak_len), "material": M["tracer"],
                  "castShadows": False}]) for i in range(6)]
             root = node("ShotgunShot", components=[{"type": "TimedDestroy", "seconds": 0.5}],
                         children=[node("Flash", components=[dict(flash, burst=16, startSize=0.3)])] + pellets)
@@ -245,7 +249,7 @@ def fr_effects(M):
             root = node("Shot", components=[
                 {"type": "ShotTracer", "velocity": v, "spread": 2.2 if name == "machinegun" else 0.7,
                  "lifetime": 0.45}],
-                children=[part("Streak", mesh("box", 0.016, 0.016, streak_len), M["tracer"],
+                children=[part("Streak", mesh("box", 0.03, 0.03, streak_len), M["tracer"],
                                position=(0, 0, -streak_len / 2), shadows=False),
                           node("Flash", components=[flash])])
         write(FR + "shot-" + name, {"objects": [root]})
@@ -367,6 +371,17 @@ def fr_weapon(M, name):
             extra["tag"] = "Barrel"
         parts.append(part(p.capitalize(), prefix + p, M["gun-barrel" if p == "barrel" else "gun"], **extra))
     mx, my = muzzle
+    # The heat halo along the barrel.
+    bx, by, blen = BARRELS[name]
+    parts.append(part("HeatGlow", mesh("capsule", 0.085, blen + 0.16), M["heat"], position=(bx, by, 0),
+                      rotation=(0, 0, 90), shadows=False, components=[
+                          {"type": "HeatGlow", "source": {"ref": ids["barrel"], "component": "MeshRenderer"},
+                           "embers": {"ref": name + "-embers"}, "embersAt": 0.45}]))
+    parts.append(node("Embers", position=(bx, by + 0.04, 0), id=name + "-embers", active=False, components=[
+        {"type": "ParticleEffect", "preset": "sparkle", "loop": True, "playOnAwake": True, "rate": 22, "burst": 0,
+         "lifetime": 0.7, "speed": 0.5, "spread": 25, "direction": [0, 1, 0], "shapeRadius": blen / 2,
+         "gravity": -0.4, "startSize": 0.045, "endSize": 0.0, "startColor": [1, 0.6, 0.2, 1],
+         "endColor": [1, 0.25, 0.05, 0]}]))
     parts.append(node("Muzzle", position=(mx + 0.02, my, 0), id=name + "-muzzle"))
     parts.append(node("Smoke", position=(mx - 0.25, my + 0.05, 0), id=name + "-smoke", active=False, components=[
         {"type": "ParticleEffect", "preset": "smoke", "loop": True, "playOnAwake": True, "rate": 9, "lifetime": 1.6,
