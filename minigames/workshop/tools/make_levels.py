@@ -137,7 +137,7 @@ WEAPONS = {
 }
 
 # Middle (x, y) and length of each barrel (centred model space).
-BARRELS = {"machinegun": (0.77, 0.10, 0.89), "shotgun": (0.595, 0.125, 1.11), "rifle": (0.92, 0.1675, 0.36)}
+BARRELS = {"machinegun": (0.77, 0.10, 0.89), "shotgun": (0.595, 0.125, 1.11), "rifle": (0.78, 0.15, 0.7)}
 
 # Where each weapon rests (centred model space): fore-end x and its underside
 # y, stock x and its underside y.
