@@ -217,3 +217,18 @@ TEST_F(ModFitting, StageZeroWinsAtOnceAndExtraFitsDoNotWinAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModFitting, AfterAReloadTheLastTagStaysButNothingRestingIsFitted) {
+    // As on a replay of the level: the class-wide tag still names a scope from the last run.
+    SetUp();
+    WeaponModControl::_tag = "Scope";
+    Get("ScopePart").transform().SetPosition(Pos("ScopeSlot"));
+    Frames(10);
+    EXPECT_EQ(SlotMaterial("ScopeSlot").color(), MatchControl::kGreen);
+    EXPECT_FALSE(Fitted("ScopePart"));
+    EXPECT_EQ(gp->weaponStage, 0);
+}
+
+}  // namespace

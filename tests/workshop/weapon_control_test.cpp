@@ -2,6 +2,8 @@
 // the animator parameters, the hint, the heat glow and the stored skin.
 #include "minigames/workshop/weapon_control.h"
 
+#include "minigames/workshop/range_props.h"
+
 #include "platform/anim/animator.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/widgets.h"
@@ -251,6 +253,66 @@ TEST_F(FiringRange, TheStoredSkinDressesThePartsAndABadRecordKeepsTheirLook) {
         TearDown();
     }
     SetUp();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FiringRange, TheHeatHaloFollowsTheBarrelsGlow) {
+    Make();
+    Build(R"({"objects": [{"name": "Halo", "components": [
+      {"type": "MeshRenderer", "mesh": "primitive/capsule/0.08x1", "material": "levels/firingrange/heat"},
+      {"type": "HeatGlow", "embers": {"ref": "embers"}, "embersAt": 0.5}],
+      "children": [{"id": "embers", "name": "Embers", "active": false}]}]})");
+    auto* halo = Get("Halo").GetComponent<eng::MeshRenderer>();
+    Get("Halo").GetComponent<HeatGlow>()->source = Get("Barrel").GetComponent<eng::MeshRenderer>();
+    Frames(2);
+    EXPECT_FALSE(halo->enabled());  // cold
+    Hold({540, 900});
+    Seconds(7);  // heat 0.63
+    EXPECT_TRUE(halo->enabled());
+    EXPECT_NEAR(halo->material().color().a, wc->heat(), 0.02f);
+    EXPECT_TRUE(Get("Embers").activeSelf());
+    Release();
+    Seconds(7);
+    EXPECT_FALSE(halo->enabled());
+    EXPECT_FALSE(Get("Embers").activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FiringRange, ShotsHitTargetsThatKeepHolesFallAndRiseAgain) {
+    // A rifle shot flies at its own world velocity (the range's line of fire, 22 degrees right of +Z)
+    // whatever rotation it is made with.
+    Build(R"({"objects": [{"name": "Plate", "position": [1.2, 0.6, 3], "rotation": [0, 22, 0], "components": [
+      {"type": "BoxCollider", "size": [1.6, 1.6, 0.05]},
+      {"type": "RangeTarget", "hitsToFall": 3, "fallEuler": [-80, 0, 0], "riseDelay": 0.5,
+       "hole": "levels/firingrange/fx-hole", "impact": "levels/firingrange/fx-spark", "maxHoles": 2}]}]})");
+    auto shot = eng::Assets::Get<eng::Template>("levels/firingrange/shot-rifle");
+    ASSERT_TRUE(shot);
+    auto* target = Get("Plate").GetComponent<RangeTarget>();
+    for (int i = 0; i < 3; ++i) {
+        eng::Instantiate(*shot, {0, 0.6f, 0}, eng::Euler(0, -90, 0));
+        Frames(6);
+    }
+    EXPECT_EQ(target->totalHits(), 3);
+    EXPECT_EQ(target->holeCount(), 2u);  // the oldest went
+    EXPECT_TRUE(target->down());
+    EXPECT_EQ(target->falls(), 1);
+    Seconds(1.2f);
+    EXPECT_FALSE(target->down());
+    EXPECT_EQ(target->holeCount(), 0u);
+    EXPECT_EQ(target->hits(), 0);
+    // Shots end on their own when they meet nothing.
+    Get("Plate").SetActive(false);
+    eng::Instantiate(*shot, {0, 0.6f, 0}, eng::Euler(0, 0, 0));
+    Frames(1);
+    EXPECT_TRUE(rt->scene().Find("Shot"));
+    Seconds(0.6f);
+    EXPECT_FALSE(rt->scene().Find("Shot"));
 }
 
 }  // namespace
