@@ -76,8 +76,11 @@ def write(rel, doc, indent=1):
         f.write("\n")
 
 
-def material(rel, color, shader="standard", tex=None, blend=None, floats=None, colors=None, keywords=None):
+def material(rel, color, shader="standard", tex=None, blend=None, floats=None, colors=None, keywords=None,
+             tiling=None):
     doc = {"shader": shader}
+    if tiling:
+        doc["vectors"] = {"_MainTex_ST": [tiling[0], tiling[1], 0, 0]}
     if blend:
         doc["blend"] = blend
     c = {"_Color": color}
@@ -186,7 +189,8 @@ def fr_materials():
     M["floor"] = material(FR + "floor", [0.62, 0.6, 0.58, 1], tex="tex/noise/21")
     M["lane"] = material(FR + "lane", [0.93, 0.9, 0.8, 1])
     M["berm"] = material(FR + "berm", [0.78, 0.6, 0.38, 1], tex="tex/noise/33")
-    M["wall"] = material(FR + "wall", [0.86, 0.8, 0.7, 1], tex="tex/noise/8")
+    M["wall"] = material(FR + "wall", [0.9, 0.86, 0.78, 1], tex="tex/noise/8", tiling=(4, 1.5))
+    M["backwall"] = material(FR + "backwall", [0.9, 0.86, 0.78, 1], tex="tex/noise/8", tiling=(3, 1.5))
     M["wall-trim"] = material(FR + "wall-trim", [0.98, 0.62, 0.14, 1])
     M["baffle"] = material(FR + "baffle", [0.3, 0.36, 0.46, 1])
     M["ceiling"] = material(FR + "ceiling", [0.42, 0.46, 0.54, 1])
@@ -275,7 +279,7 @@ def fr_scenery(M):
                          {"type": "BoxCollider", "size": [6, 2.4, 1.2]},
                          {"type": "RangeTarget", "impact": FR + "fx-dust", "maxHoles": 0}]))
     w = downrange(7.4, 0)
-    kids.append(part("BackWall", mesh("box", 9, 4.5, 0.2), M["wall"], position=(w[0], 2.0, w[2]),
+    kids.append(part("BackWall", mesh("box", 9, 4.5, 0.2), M["backwall"], position=(w[0], 2.0, w[2]),
                      rotation=(0, YAW, 0), shadows=False))
     kids.append(part("BackTrim", mesh("box", 9, 0.12, 0.24), M["wall-trim"], position=(w[0], 0.5, w[2] - 0.02),
                      rotation=(0, YAW, 0), shadows=False))
