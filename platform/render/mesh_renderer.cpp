@@ -10,6 +10,11 @@ Material& MeshRenderer::material() {
     return *instance_;
 }
 
+std::shared_ptr<Material> MeshRenderer::materialInstance() {
+    material();
+    return instance_;
+}
+
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
     shared_ = std::move(m);
     instance_.reset();

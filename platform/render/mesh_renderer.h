@@ -21,6 +21,10 @@ public:
 
     // The renderer's own instance (made on first call from the shared material).
     Material& material();
+    // The same instance as a shared pointer, for holders that must outlive a
+    // later SetSharedMaterial (which drops the renderer's instance; the old
+    // one lives on with them but is no longer drawn).
+    std::shared_ptr<Material> materialInstance();
     const std::shared_ptr<Material>& sharedMaterial() const { return shared_; }
     // Replaces the material; a later material() call instances the new one.
     void SetSharedMaterial(std::shared_ptr<Material> m);

@@ -53,6 +53,11 @@ Xoshiro256& Gen() {
     return g;
 }
 
+std::vector<float>& Queued() {
+    static std::vector<float> q;  // front = next, stored reversed
+    return q;
+}
+
 // Uniform in [0, span) without modulo bias; span >= 1.
 uint64_t Below(uint64_t span) {
     const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
@@ -78,7 +83,21 @@ int Random::Range(int a, int b) {
     return static_cast<int>(static_cast<int64_t>(a) + static_cast<int64_t>(Below(span)));
 }
 
+void Random::QueueUnitValues(std::vector<float> values) {
+    std::reverse(values.begin(), values.end());
+    Queued() = std::move(values);
+}
+
+size_t Random::queuedUnitValues() {
+    return Queued().size();
+}
+
 float Random::value() {
+    if (auto& q = Queued(); !q.empty()) {
+        const float u = q.back();
+        q.pop_back();
+        return std::isfinite(u) ? std::clamp(u, 0.f, 1.f) : 0.f;
+    }
     // 24 bits fill a float's mantissa exactly; dividing by 2^24 - 1 reaches 1.
     return static_cast<float>(Gen().Next() >> 40) / static_cast<float>((1u << 24) - 1);
 }

@@ -5,7 +5,9 @@
 // use unless Seed is called. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace eng {
 
@@ -22,6 +24,13 @@ class Random {
     static float value();
     // Raw 64 random bits.
     static uint64_t Next();
+
+    // Tests: the next float draws (value() and Range(float, float)) use these
+    // unit values, in order (each clamped to 0..1; Range maps u to
+    // a + (b - a) * u, so 0 gives exactly a), before the generator is used
+    // again. Replaces anything still queued; an empty list clears the queue.
+    static void QueueUnitValues(std::vector<float> values);
+    static std::size_t queuedUnitValues();
 };
 
 }  // namespace eng

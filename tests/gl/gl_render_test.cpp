@@ -180,6 +180,40 @@ TEST_F(GlTest, HologramAddsLightOnWhatIsBehind) {
     EXPECT_GT(glow.At(rim).sum(), before.sum() + 30) << before << " -> " << glow.At(rim);
 }
 
+TEST_F(GlTest, HologramBodyGlowsWithItsGlowAndAGlitchTearsIt) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    AddLight(s);
+    AddMesh(s, primitives::Quad({20, 20}), Mat("unlit", {0.1f, 0.1f, 0.12f, 1}), {0, 0, 3});
+    auto holo = Mat("hologram", {0.3f, 0.85f, 1.0f, 0.85f});
+    holo->SetFloat("_GlowIntensity", 0.1f);
+    AddMesh(s, primitives::Quad({2, 2}), holo, {0, 0, 0});
+    // Sums over the face (square to the camera: no rim there, the body alone).
+    auto faceSum = [](const Frame& f) {
+        long sum = 0;
+        for (int y = f.height / 2 - 60; y <= f.height / 2 + 60; y += 4)
+            for (int x = f.width / 2 - 60; x <= f.width / 2 + 60; x += 4) sum += f.At(x, y).sum();
+        return sum;
+    };
+    const Frame dim = Draw();
+    holo->SetFloat("_GlowIntensity", 0.8f);
+    const Frame bright = Draw();
+    EXPECT_GT(faceSum(bright), faceSum(dim) * 3 / 2);
+    // A glitch of the size the game uses (0.07..0.1) changes the picture far
+    // more than the scan lines' own motion between two frames does.
+    auto changed = [](const Frame& a, const Frame& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; y += 4)
+            for (int x = 0; x < a.width; x += 4)
+                if (std::abs(a.At(x, y).sum() - b.At(x, y).sum()) > 30) ++n;
+        return n;
+    };
+    const Frame steady = Draw();
+    holo->SetFloat("_GlitchIntensity", 0.1f);
+    const Frame glitched = Draw();
+    EXPECT_GT(changed(glitched, steady), 2 * changed(steady, bright) + 50);
+}
+
 TEST_F(GlTest, SharedMeshesDrawTogetherEachInItsPlace) {
     Scene& s = NewScene();
     AddCamera(s, {0, 0, -12}, {0, 0, 0}, kSkyTop, kSkyBottom);

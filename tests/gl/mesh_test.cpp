@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "platform/render/extrude.h"
+#include "platform/core/scene.h"
 #include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/resolvers.h"
 
 using namespace eng;
@@ -233,4 +235,26 @@ TEST(Extrude, TriangulationCoversConcavePolygons) {
         area += cr * 0.5f;
     }
     EXPECT_NEAR(area, SignedArea2(comb) * 0.5f, 1e-4f);
+}
+
+TEST(MeshRendererMaterial, InstanceOutlivesAReplacedMaterial) {
+    eng::Scene scene;
+    auto& go = scene.CreateObject("slot");
+    auto* mr = &go.AddComponent<eng::MeshRenderer>();
+    auto holo = std::make_shared<eng::Material>("hologram");
+    holo->SetFloat("_GlowIntensity", 0.5f);
+    mr->SetSharedMaterial(holo);
+    std::shared_ptr<eng::Material> inst = mr->materialInstance();
+    ASSERT_TRUE(inst);
+    EXPECT_EQ(inst.get(), &mr->material());  // one instance, made once
+    EXPECT_NE(inst.get(), holo.get());
+    EXPECT_EQ(inst->GetFloat("_GlowIntensity"), 0.5f);
+    // A new material: the renderer draws it; the old instance is still usable.
+    auto real = std::make_shared<eng::Material>("standard");
+    mr->SetSharedMaterial(real);
+    EXPECT_EQ(mr->drawMaterial(), real.get());
+    inst->SetFloat("_GlowIntensity", 0.1f);
+    EXPECT_EQ(inst->GetFloat("_GlowIntensity"), 0.1f);
+    EXPECT_NE(mr->materialInstance().get(), inst.get());
+    EXPECT_EQ(holo->GetFloat("_GlowIntensity"), 0.5f);  // the shared asset is never touched
 }

@@ -77,3 +77,21 @@ TEST(Random, SameSeedSameSequence) {
     EXPECT_NE(draw(42), draw(43));
     EXPECT_EQ(draw(0), draw(0));  // seed 0 is a valid seed
 }
+
+TEST(Random, QueuedUnitValuesComeFirstThenTheGenerator) {
+    Random::Seed(5);
+    const float first = Random::value();
+    Random::Seed(5);
+    Random::QueueUnitValues({0.f, 1.f, 0.5f, 2.f, -1.f});
+    EXPECT_EQ(Random::queuedUnitValues(), 5u);
+    EXPECT_EQ(Random::Range(0.07f, 0.1f), 0.07f);  // 0 maps to the bottom exactly
+    EXPECT_EQ(Random::Range(0.14f, 0.44f), 0.44f);  // 1 to the top
+    EXPECT_FLOAT_EQ(Random::Range(0.f, 10.f), 5.f);
+    EXPECT_EQ(Random::value(), 1.f);  // out-of-range entries are clamped
+    EXPECT_EQ(Random::value(), 0.f);
+    EXPECT_EQ(Random::queuedUnitValues(), 0u);
+    EXPECT_EQ(Random::value(), first);  // the generator was not advanced meanwhile
+    Random::QueueUnitValues({0.3f});
+    Random::QueueUnitValues({});  // clears
+    EXPECT_EQ(Random::queuedUnitValues(), 0u);
+}
