@@ -1,6 +1,7 @@
 // The physics world on Bullet: sync in, step, write back, overlap and contact
 // detection, buffered callbacks. See physics_world.h for the order of a step.
 #include "platform/physics/world_internal.h"
+#include "platform/physics/joint_internal.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -225,6 +226,7 @@ void PhysicsWorld::Impl::ConfigureFrom(const nlohmann::json& p) {
 }
 
 void PhysicsWorld::Impl::Clear() {
+    if (jointSet) jointSet->RemoveAll();
     if (world) {
         for (auto& c : colliders)
             if (c) Detach(*c, false);
@@ -733,6 +735,7 @@ void PhysicsWorld::Impl::DropBody(BodyRec& b) {
             c->needsEval = true;
         }
     b.children.clear();
+    if (jointSet && b.body) jointSet->BodyGone(b.body.get());
     b.body.reset();
     b.compound.reset();
     b.live = false;
@@ -1243,6 +1246,7 @@ void PhysicsWorld::Impl::Deliver(const std::vector<Event>& events) {
 
 void PhysicsWorld::Impl::Step(float dt) {
     Sync(dt, true);
+    if (jointSet) jointSet->Sync();
     if (!(dt > 0)) return;
     world->stepSimulation(dt, 0);
     WriteBack();
