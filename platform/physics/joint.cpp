@@ -199,8 +199,9 @@ void JointSet::Build(Rec& r, Joint& j, Rigidbody& own, Rigidbody* conn, btRigidB
     if (j.kind() == Joint::Kind::Ball) {
         const auto& b = static_cast<const BallJoint&>(j);
         auto c = std::make_unique<btConeTwistConstraint>(base, *bo, fc, fo);
+        // Softness 1: the limit holds from the full span on.
         c->setLimit(Clamp180(b.swingLimit1) * kRad, Clamp180(b.swingLimit2) * kRad, Clamp180(b.twistLimit) * kRad,
-                    0.9f, 0.3f, 1.0f);
+                    1.0f, 0.3f, 1.0f);
         r.constraint = std::move(c);
     } else {
         const auto& h = static_cast<const HingeJoint&>(j);

@@ -236,7 +236,7 @@ MASSES = {"Pelvis": 9, "Chest": 12, "Head": 4, "UpperArm": 2.2, "LowerArm": 1.5,
 
 
 def limb_body(kind):
-    return {"type": "Rigidbody", "mass": MASSES[kind], "isKinematic": True, "drag": 0.05, "angularDrag": 0.9}
+    return {"type": "Rigidbody", "mass": MASSES[kind], "isKinematic": True, "drag": 0.4, "angularDrag": 1.2}
 
 
 def ball(connected, swing1, swing2, twist, axis=(0, -1, 0), swing_axis=(0, 0, 1)):
