@@ -32,8 +32,8 @@ LVL = "levels/shooter/"
 ENEMY_Z = [15.0, 31.0, 47.0]
 ENEMY_X = [0.8, -0.85, 0.75]  # off the running line (the soldier runs at x 0)
 STOP = 7.0            # the soldier stops this far before an enemy (in z)
-CAM = (0.7, 2.5)      # camera x and y; z follows the soldier at -2
-CAM_PITCH = 13.0
+CAM = (0.55, 2.75)    # camera x and y; z follows the soldier at -2
+CAM_PITCH = 15.0
 
 # ---------------------------------------------------------------- maths
 # Rotations as 3x3 matrices; Euler degrees applied Z, then X, then Y
@@ -566,7 +566,7 @@ def enemy(i):
              "mainCollider": {"ref": "enemy%d" % (i + 1), "component": "BoxCollider"},
              "thisGameObject": {"ref": "enemy%d" % (i + 1)},
              "thisAnimator": {"ref": "enemy%d" % (i + 1), "component": "Animator"},
-             "hitImpulse": 9},
+             "hitImpulse": 30},
             look,
         ],
         "children": [pelvis, muzzle,
@@ -604,15 +604,17 @@ TARGET_AHEAD = 6.0
 
 def sandbag_wall(name, position, length, rows=2, rotation=0):
     bags = []
-    n = max(2, int(length / 0.42))
+    bag = 0.34
+    n = max(2, int(round(length / bag)))
+    step = (length - bag) / max(1, n - 1)
     for r in range(rows):
         for k in range(n - r % 2):
-            x = -length / 2 + 0.21 + k * (length - 0.42) / max(1, n - 1) + (0.21 if r % 2 else 0)
-            bags.append(part("Bag", mesh("capsule", 0.13, 0.44), "sandbag", (x, 0.12 + r * 0.2, 0),
-                             rotation=(0, 0, 90), scale=vec(1, 1, 1.25)))
+            x = -length / 2 + bag / 2 + k * step + (step / 2 if r % 2 else 0)
+            bags.append(part("Bag", mesh("roundedbox", bag, 0.19, 0.34, 0.08), "sandbag",
+                             (x, 0.095 + r * 0.18, 0), rotation=(0, 6 * ((k + r) % 3 - 1), 0)))
     w = node(name, position, children=bags, rotation=(0, rotation, 0))
-    w["components"] = [{"type": "BoxCollider", "size": vec(length, 0.2 * rows + 0.1, 0.36),
-                        "center": vec(0, 0.12 + 0.1 * rows, 0)}]
+    w["components"] = [{"type": "BoxCollider", "size": vec(length, 0.18 * rows + 0.02, 0.36),
+                        "center": vec(0, 0.09 * rows + 0.01, 0)}]
     return w
 
 
@@ -660,7 +662,7 @@ def track():
     for i, z in enumerate(ENEMY_Z):
         x = ENEMY_X[i]
         side = 1 if x > 0 else -1
-        objs.append(sandbag_wall("Cover%d" % (i + 1), (x + 0.15 * side, 0, z - 1.1), 1.1))
+        objs.append(sandbag_wall("Cover%d" % (i + 1), (x + 0.15 * side, 0, z - 1.1), 1.1, rows=3))
         objs.append(crate("CrateA%d" % (i + 1), (x + 0.95 * side, 0, z + 0.5), 0.75, 12 * i))
         objs.append(crate("CrateB%d" % (i + 1), (x + 1.0 * side, 0.75, z + 0.5), 0.5, -20))
         objs.append(barrel("Barrel%d" % (i + 1), (-2.3 * side, 0, z - 2.6), "barrel-red" if i % 2 else "barrel"))
