@@ -149,7 +149,6 @@ MATERIALS = {
     "laser": {"_Color": [1, 0, 0, 0.75], "shader": "unlit-additive"},
     "tracer": {"_Color": [1.0, 0.86, 0.35, 1], "shader": "unlit-additive"},
     "tracer-enemy": {"_Color": [1.0, 0.42, 0.25, 1], "shader": "unlit-additive"},
-    "shadow-blob": {"_Color": [0, 0, 0, 0.25], "blend": "transparent"},
 }
 
 
@@ -381,8 +380,8 @@ def pose_clip(length, frames, loop=True):
     return {"length": length, "loop": loop, "bones": bones}
 
 
-SOLDIER_GRIP_R = [0.1, -0.2, 0.2]
-SOLDIER_GRIP_L = [0.06, -0.12, 0.5]
+SOLDIER_GRIP_R = [0.19, -0.11, 0.19]
+SOLDIER_GRIP_L = [0.16, -0.09, 0.44]
 
 
 def soldier_controller():
@@ -427,8 +426,8 @@ def soldier_controller():
     }
 
 
-ENEMY_GRIP_R = [0.1, -0.2, 0.2]
-ENEMY_GRIP_L = [0.06, -0.12, 0.5]
+ENEMY_GRIP_R = [0.19, -0.11, 0.19]
+ENEMY_GRIP_L = [0.16, -0.09, 0.44]
 
 
 def enemy_controller():
@@ -459,7 +458,7 @@ def enemy_controller():
 # ---------------------------------------------------------------- rifles
 # The shared rifle model is 2.2 long along +X: turned to +Z and scaled.
 RIFLE_SCALE = 0.42
-RIFLE_POS = [0.1, -0.16, 0.36]  # in the aim pivot's space
+RIFLE_POS = [0.19, -0.06, 0.3]  # in the aim pivot's space: against the right shoulder
 MUZZLE = [RIFLE_POS[0], RIFLE_POS[1] + 0.05, RIFLE_POS[2] + 1.1 * RIFLE_SCALE + 0.02]
 
 
@@ -485,10 +484,7 @@ def player_rifle():
 
 def soldier():
     pelvis, groups = skeleton("p", "Ragdoll", "soldier", player_rifle())
-    body = node("Body", (0, 0, 0), id="playerBody", children=[
-        pelvis,
-        part("Shadow", mesh("plane", 0.9, 0.9), "shadow-blob", (0, 0.01, 0), shadows=False),
-    ])
+    body = node("Body", (0, 0, 0), id="playerBody", children=[pelvis])
     body["components"] = [{
         "type": "RagdollControl",
         "mainCollider": {"ref": "player", "component": "CapsuleCollider"},
@@ -569,8 +565,7 @@ def enemy(i):
              "hitImpulse": 30},
             look,
         ],
-        "children": [pelvis, muzzle,
-                     part("Shadow", mesh("plane", 0.9, 0.9), "shadow-blob", (0, 0.01, 0), shadows=False)],
+        "children": [pelvis, muzzle],
     }
 
 
