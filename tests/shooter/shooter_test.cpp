@@ -5,7 +5,9 @@
 
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
+#include "platform/core/assets.h"
 #include "platform/render/mesh_renderer.h"
+#include "weapons/stored_skin.h"
 
 using namespace shooter_test;
 using eng::Vec3;
@@ -421,4 +423,48 @@ TEST_F(Rig, PlayerBulletsDownTheEnemyThroughThePhysics) {
     ASSERT_TRUE(Until([&] { return !enemy(1).isAlive; }, 60));
     Frames(1);
     EXPECT_EQ(cc().stage, 2);
+}
+
+// --- the plain gun and the stored skin ---
+
+TEST_F(Rig, TheFireGunShootsEveryTenthOfASecondWhileHeld) {
+    Build();
+    eng::GameObject& gun = rt->scene().CreateObject("Gun");
+    gun.transform().SetPosition({0, 5, 0});
+    gun.transform().SetRotation(eng::Euler(-90, 0, 0));  // up, into nothing
+    Fire& f = gun.AddComponent<Fire>();
+    f.bullet = eng::Assets::Get<eng::Template>("levels/shooter/player-bullet");
+    f.bulletTransform = eng::Ref<eng::GameObject>(gun);
+    f.weaponRpm = 5;  // not read
+    Frames(1);
+    Down({20, 20});
+    Frames(60);  // one second held: a bullet at most every 0.1 s
+    const int held = Bullets("PlayerBullet");
+    EXPECT_GE(held, 9);
+    EXPECT_LE(held, 11);
+    Up({20, 20});
+    Frames(30);
+    EXPECT_EQ(Bullets("PlayerBullet"), held);
+}
+
+TEST_F(Rig, TheRifleWearsTheStoredSkinOrKeepsItsOwnLook) {
+    for (bool stored : {false, true}) {  // nothing stored yet, then the skin
+        SetUp();
+        if (stored) ASSERT_TRUE(weapons::StoreSkin("tex/camo/tiger"));
+        ComponentOf(doc, "player", "CharacterControl")["weaponParts"] = {{{"ref", "laser"}}};
+        eng::log::Capture log;
+        Build();
+        auto tex = Obj("Laser").GetComponent<eng::MeshRenderer>()->material().mainTexture();
+        if (stored) {
+            ASSERT_TRUE(tex);
+            EXPECT_EQ(eng::Assets::IdOf(tex.get()), "tex/camo/tiger");
+            EXPECT_EQ(log.Count("stored weapon texture: tex/camo/tiger"), 1);
+        } else {
+            EXPECT_EQ(log.Count("no stored weapon texture"), 1);
+        }
+        // The rest of the set-up ran either way: the soldier runs.
+        Frames(3);
+        EXPECT_NEAR(body().velocity().z, 3.f, 1e-4f);
+        TearDown();
+    }
 }
