@@ -73,10 +73,6 @@ Joint::~Joint() {
 
 void Joint::Awake() { World().Joints().Register(*this); }
 
-void Joint::OnDisable() {
-    // The constraint leaves at the next step; enabling again rebuilds it.
-}
-
 bool Joint::active() const { return slot_ >= 0 && World().Joints().Active(*this); }
 
 Vec3 Joint::worldAnchor() const { return transform().TransformPoint(anchor); }

@@ -54,7 +54,6 @@ public:
     Vec3 worldAnchor() const;
 
     void Awake() override;
-    void OnDisable() override;
 
 protected:
     Joint() = default;

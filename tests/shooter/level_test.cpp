@@ -103,7 +103,9 @@ TEST_F(ShooterLevel, DataPutsTheConstantsWhereThePlayerNeedsThem) {
         EXPECT_EQ(enemy->enemyStage, i + 1);
         EXPECT_TRUE(e->CompareTag("Enemy"));
         const eng::Vec3 p = e->transform().position();
-        if (i > 0) EXPECT_GT(p.z - lastZ, 14.f);  // a downed enemy is out of the next stop's watch
+        if (i > 0) {
+            EXPECT_GT(p.z - lastZ, 14.f);  // a downed enemy is out of the next stop's watch
+        }
         lastZ = p.z;
         // Within the crosshair's reach, off the soldier's running line.
         EXPECT_LE(std::abs(p.x) + 0.4f, TargetControl::kMaxX);
