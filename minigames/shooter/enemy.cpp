@@ -124,7 +124,10 @@ void RagdollControl::RagdollModeOn(const Vec3& hitPoint, const Vec3& hitDirectio
             rb->SetVelocity(v);
             rb->SetAngularVelocity(w);
         }
-        const float d = glm::length(rb->transform().position() - hitPoint);
+        // Distance to the limb's shape (its collider's centre), not its pivot.
+        Vec3 centre = rb->transform().position();
+        if (eng::Collider* c = rb->GetComponent<eng::Collider>()) centre = rb->transform().TransformPoint(c->center);
+        const float d = glm::length(centre - hitPoint);
         if (d < best) {
             best = d;
             struck = rb;

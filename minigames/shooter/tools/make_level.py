@@ -562,7 +562,7 @@ def enemy(i):
              "mainCollider": {"ref": "enemy%d" % (i + 1), "component": "BoxCollider"},
              "thisGameObject": {"ref": "enemy%d" % (i + 1)},
              "thisAnimator": {"ref": "enemy%d" % (i + 1), "component": "Animator"},
-             "hitImpulse": 30},
+             "hitImpulse": 20},
             look,
         ],
         "children": [pelvis, muzzle],
