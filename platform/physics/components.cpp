@@ -39,7 +39,7 @@ void Rigidbody::SetVelocity(const Vec3& v) {
     velocity_ = v;
     btRigidBody* b = World().BulletBody(*this);
     if (b && !b->isKinematicObject() && !isKinematic) {
-        b->setLinearVelocity(phys::ToBt(v));
+        b->setLinearVelocity(phys::ToBt(v) * b->getLinearFactor());  // frozen axes stay still
         b->activate(true);
         velocity_set_ = false;
     } else {

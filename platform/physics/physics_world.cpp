@@ -882,6 +882,9 @@ void PhysicsWorld::Impl::ApplyParams(BodyRec& b, Rigidbody& rb, float dt) {
                                        k & C::FreezePositionZ ? 0 : 1));
         body.setAngularFactor(btVector3(k & C::FreezeRotationX ? 0 : 1, k & C::FreezeRotationY ? 0 : 1,
                                         k & C::FreezeRotationZ ? 0 : 1));
+        // A velocity set before (or at) the freeze does not move a frozen axis.
+        body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+        body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
         b.constraints = k;
     }
     b.paramsDirty = false;
@@ -909,7 +912,7 @@ void PhysicsWorld::Impl::SyncBody(BodyRec& b, float dt, bool step) {
     ApplyParams(b, rb, dt);
     btRigidBody& body = *b.body;
     if (rb.velocity_set_ && !b.kinematic) {
-        body.setLinearVelocity(ToBt(rb.velocity_));
+        body.setLinearVelocity(ToBt(rb.velocity_) * body.getLinearFactor());
         body.activate(true);
         rb.velocity_set_ = false;
     }
