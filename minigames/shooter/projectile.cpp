@@ -47,3 +47,14 @@ void SoldierOutfit::Apply() {
     paint(helmet, helmetColor);
     paint(boots, bootColor);
 }
+
+void ShowWhileActive::OnEnable() {
+    if (GameObject* h = hint.get(); h && !dismissed_) h->SetActive(true);
+}
+
+void ShowWhileActive::OnDisable() {
+    GameObject* h = hint.get();
+    if (!h) return;
+    if (!h->activeSelf()) dismissed_ = true;
+    h->SetActive(false);
+}

@@ -49,3 +49,19 @@ class SoldierOutfit : public eng::Component {
     void Apply();
     void Awake() override { Apply(); }
 };
+
+// Shows `hint` while this object is active (the crosshair while the soldier
+// aims) until the player has dismissed it once: a hint found hidden when the
+// object goes inactive stays hidden from then on.
+class ShowWhileActive : public eng::Component {
+  public:
+    static constexpr const char* kRefTypeName = "ShowWhileActive";
+
+    eng::Ref<eng::GameObject> hint;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    bool dismissed_ = false;
+};

@@ -78,6 +78,7 @@ void RegisterShooterComponents(eng::Registry& r) {
         .Field("lifetime", &Projectile::lifetime)
         .Field("impactEffect", &Projectile::impactEffect)
         .Field("impactLifetime", &Projectile::impactLifetime);
+    r.Add<ShowWhileActive>("ShowWhileActive").Field("hint", &ShowWhileActive::hint);
     r.Add<SoldierOutfit>("SoldierOutfit")
         .Field("uniformColor", &SoldierOutfit::uniformColor)
         .Field("vestColor", &SoldierOutfit::vestColor)

@@ -144,6 +144,35 @@ TEST_F(ShooterLevel, DataPutsTheConstantsWhereThePlayerNeedsThem) {
     }
 }
 
+TEST_F(ShooterLevel, TheDragHintShowsWhileAimingUntilTheFirstDrag) {
+    eng::Random::Seed(1);
+    eng::Runtime rt;
+    Load(rt);
+    BotRunner bot(false, 1);
+    auto hint = [&] {
+        for (eng::GameObject* go : rt.scene().objects())
+            if (go->name() == "DragHint") return go;
+        return static_cast<eng::GameObject*>(nullptr);
+    };
+    rt.Frame(1.f / 60.f);
+    ASSERT_TRUE(hint());
+    EXPECT_FALSE(hint()->activeSelf());  // running: no hint
+    CharacterControl* cc = rt.scene().FindObjectOfType<CharacterControl>();
+    int shownAt = -1, goneAt = -1;
+    bool shownLater = false;
+    for (int i = 0; i < 1200; ++i) {
+        bot.BeforeFrame();
+        rt.Frame(1.f / 60.f);
+        if (bot.AfterFrame() != BotRunner::Outcome::Playing) break;
+        if (hint()->activeSelf() && shownAt < 0) shownAt = i;
+        if (shownAt >= 0 && goneAt < 0 && !hint()->activeSelf()) goneAt = i;
+        if (goneAt >= 0 && cc->stage > 1 && hint()->activeSelf()) shownLater = true;
+    }
+    EXPECT_GE(shownAt, 0);
+    EXPECT_GT(goneAt, shownAt);
+    EXPECT_FALSE(shownLater);  // dismissed by the first drag, for good
+}
+
 TEST_F(ShooterLevel, TheBotWinsAtThirtySixtyAndOneTwentyFramesPerSecond) {
     for (float fps : {30.f, 60.f, 120.f}) {
         for (uint64_t seed : {1u, 2u}) {

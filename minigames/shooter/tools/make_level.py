@@ -587,6 +587,7 @@ def crosshair():
             {"type": "BoxCollider", "isTrigger": True, "size": [0.5, 0.5, 2.5]},
             {"type": "TargetControl", "crosshair": {"ref": "ring"}, "laserSight": {"ref": "laser"},
              "tutorial": {"ref": "hint"}},
+            {"type": "ShowWhileActive", "hint": {"ref": "hint"}},
         ],
         "children": [ring],
     }
@@ -706,7 +707,7 @@ def camera():
 
 def canvas():
     hint = {
-        "id": "hint", "name": "DragHint",
+        "id": "hint", "name": "DragHint", "active": False,
         "components": [
             {"type": "UIRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 930],
              "sizeDelta": [860, 130]},
