@@ -158,9 +158,9 @@ void Scene::Destroy(Object* target, float delay) {
     pending_destroy_.push_back(Ref<Object>(target));
 }
 
-GameObject* Scene::FindWithTag(std::string_view tag) const {
+GameObject* Scene::FindWithTag(std::string_view tag, bool include_inactive) const {
     for (GameObject* go : objects_)
-        if (!go->destroying() && go->tag() == tag && go->activeInHierarchy()) return go;
+        if (!go->destroying() && go->tag() == tag && (include_inactive || go->activeInHierarchy())) return go;
     return nullptr;
 }
 

@@ -47,8 +47,9 @@ public:
     // the frame, or after `delay` seconds. Absent or already destroyed: nothing.
     void Destroy(Object* target, float delay = 0);
 
-    // First active object with the tag / name, in creation order.
-    GameObject* FindWithTag(std::string_view tag) const;
+    // First active object with the tag / name, in creation order
+    // (include_inactive: also objects that are not active in the hierarchy).
+    GameObject* FindWithTag(std::string_view tag, bool include_inactive = false) const;
     GameObject* Find(std::string_view name) const;
     // First component of type T on an active object (disabled components count).
     template <class T>

@@ -30,7 +30,7 @@ void Rigidbody::Awake() { World().Register(*this); }
 
 Vec3 Rigidbody::velocity() const {
     if (!velocity_set_)
-        if (btRigidBody* b = World().BulletBody(*this); b && !b->isKinematicObject())
+        if (btRigidBody* b = World().BulletBody(*this))
             return phys::FromBt(b->getLinearVelocity());
     return velocity_;
 }
@@ -39,7 +39,7 @@ void Rigidbody::SetVelocity(const Vec3& v) {
     velocity_ = v;
     btRigidBody* b = World().BulletBody(*this);
     if (b && !b->isKinematicObject() && !isKinematic) {
-        b->setLinearVelocity(phys::ToBt(v));
+        b->setLinearVelocity(phys::ToBt(v) * b->getLinearFactor());  // frozen axes stay still
         b->activate(true);
         velocity_set_ = false;
     } else {
@@ -50,7 +50,7 @@ void Rigidbody::SetVelocity(const Vec3& v) {
 
 Vec3 Rigidbody::angularVelocity() const {
     if (!angular_set_)
-        if (btRigidBody* b = World().BulletBody(*this); b && !b->isKinematicObject())
+        if (btRigidBody* b = World().BulletBody(*this))
             return phys::FromBt(b->getAngularVelocity());
     return angular_velocity_;
 }

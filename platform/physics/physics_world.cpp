@@ -1,6 +1,7 @@
 // The physics world on Bullet: sync in, step, write back, overlap and contact
 // detection, buffered callbacks. See physics_world.h for the order of a step.
 #include "platform/physics/world_internal.h"
+#include "platform/physics/joint_internal.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -226,6 +227,7 @@ void PhysicsWorld::Impl::ConfigureFrom(const nlohmann::json& p) {
 }
 
 void PhysicsWorld::Impl::Clear() {
+    if (jointSet) jointSet->RemoveAll();
     if (world) {
         for (auto& c : colliders)
             if (c) Detach(*c, false);
@@ -734,6 +736,7 @@ void PhysicsWorld::Impl::DropBody(BodyRec& b) {
             c->needsEval = true;
         }
     b.children.clear();
+    if (jointSet && b.body) jointSet->BodyGone(b.body.get());
     b.body.reset();
     b.compound.reset();
     b.live = false;
@@ -880,6 +883,9 @@ void PhysicsWorld::Impl::ApplyParams(BodyRec& b, Rigidbody& rb, float dt) {
                                        k & C::FreezePositionZ ? 0 : 1));
         body.setAngularFactor(btVector3(k & C::FreezeRotationX ? 0 : 1, k & C::FreezeRotationY ? 0 : 1,
                                         k & C::FreezeRotationZ ? 0 : 1));
+        // A velocity set before (or at) the freeze does not move a frozen axis.
+        body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+        body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
         b.constraints = k;
     }
     b.paramsDirty = false;
@@ -907,7 +913,7 @@ void PhysicsWorld::Impl::SyncBody(BodyRec& b, float dt, bool step) {
     ApplyParams(b, rb, dt);
     btRigidBody& body = *b.body;
     if (rb.velocity_set_ && !b.kinematic) {
-        body.setLinearVelocity(ToBt(rb.velocity_));
+        body.setLinearVelocity(ToBt(rb.velocity_) * body.getLinearFactor());
         body.activate(true);
         rb.velocity_set_ = false;
     }
@@ -1244,6 +1250,7 @@ void PhysicsWorld::Impl::Deliver(const std::vector<Event>& events) {
 
 void PhysicsWorld::Impl::Step(float dt) {
     Sync(dt, true);
+    if (jointSet) jointSet->Sync();
     if (!(dt > 0)) return;
     world->stepSimulation(dt, 0);
     WriteBack();

@@ -5,6 +5,7 @@
 #include "platform/core/registry.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/event_logger.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh.h"
 
@@ -121,6 +122,7 @@ void RegisterPhysicsComponents(Registry& r) {
     r.Add<PhysicsEventLogger>("PhysicsEventLogger")
         .Field("logStay", &PhysicsEventLogger::logStay)
         .Field("label", &PhysicsEventLogger::label);
+    RegisterJointComponents(r);
 }
 
 }  // namespace eng

@@ -53,7 +53,8 @@ public:
     bool isKinematic = false;
     uint32_t constraints = RigidbodyConstraints::None;
 
-    // units/s, world space. Setting it wakes the body.
+    // units/s, world space. Setting it wakes the body. A kinematic body reads
+    // the velocity of its move over the last step (until one is set).
     Vec3 velocity() const;
     void SetVelocity(const Vec3& v);
     // radians/s, world space.

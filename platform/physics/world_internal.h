@@ -128,6 +128,7 @@ struct Event {
 
 class Dispatcher;
 class OverlapFilter;
+class JointSet;
 
 }  // namespace phys
 
@@ -155,6 +156,13 @@ struct PhysicsWorld::Impl {
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t mask, QueryTriggers triggers,
                  RaycastHit* hit);
     btRigidBody* BulletBody(const Rigidbody& rb) const;
+    // The record of a registered body, or nullptr.
+    const phys::BodyRec* Record(const Rigidbody& rb) const {
+        return rb.slot_ >= 0 && rb.slot_ < static_cast<int>(bodies.size()) ? bodies[rb.slot_].get() : nullptr;
+    }
+    // The joints (joint.cpp), made by the first joint that registers.
+    phys::JointSet& Joints();
+    std::unique_ptr<phys::JointSet> jointSet;
     bool LayersCollide(int a, int b) const { return (matrix[a & 31] >> (b & 31)) & 1u; }
 
     // Broadphase rule for two Bullet objects.

@@ -154,6 +154,21 @@ TEST_F(BodiesTest, ConstraintsDragAndForces) {
     EXPECT_NEAR(slider.transform().position().y, 0, 1e-5f);
     EXPECT_NEAR(rb.velocity().x, std::pow(1 / 1.02f, 50.f), 1e-3f);  // v *= 1 / (1 + drag dt) per step
 
+    // A velocity set along a frozen axis moves nothing there, set before the
+    // first step or on a live body.
+    for (bool live : {false, true}) {
+        const float z = live ? 40.f : 30.f;
+        auto& pinned = Object(live ? "PinnedLive" : "Pinned", {0, 5, z});
+        Sphere(pinned, 0.5f);
+        auto& p = Body(pinned, false, false);
+        p.constraints = RigidbodyConstraints::FreezePositionZ;
+        if (live) Steps(1);
+        p.SetVelocity({1, 0, 3});
+        Steps(10);
+        EXPECT_NEAR(pinned.transform().position().z, z, 1e-4f) << live;
+        EXPECT_NEAR(pinned.transform().position().x, 0.2f, 1e-3f) << live;
+    }
+
     auto& rocket = Object("Rocket", {10, 0, 0});
     Sphere(rocket, 0.5f);
     auto& r = Body(rocket, false, false);

@@ -1,0 +1,60 @@
+#include "minigames/shooter/projectile.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/transform.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
+
+using eng::GameObject;
+
+void Projectile::Start() {
+    eng::Rigidbody* body = GetComponent<eng::Rigidbody>();
+    if (!body) {
+        eng::log::Error(gameObject().DebugName() + ": Projectile needs a Rigidbody to fly");
+    } else {
+        body->useGravity = false;
+        body->SetVelocity(transform().forward() * speed);
+    }
+    gameObject().scene().Destroy(&gameObject(), lifetime);
+}
+
+void Projectile::OnCollisionEnter(const eng::Collision& c) {
+    if (hit_) return;
+    hit_ = true;
+    GameObject& self = gameObject();
+    if (impactEffect) {
+        const eng::Vec3 at = c.contacts.empty() ? transform().position() : c.contacts.front().point;
+        const eng::Vec3 normal = c.contacts.empty() ? -transform().forward() : -c.contacts.front().normal;
+        if (GameObject* spark = self.scene().Instantiate(*impactEffect, at, eng::LookRotation(normal)))
+            self.scene().Destroy(spark, impactLifetime);
+    }
+    self.scene().Destroy(&self);
+}
+
+void SoldierOutfit::Apply() {
+    auto paint = [](const std::vector<eng::Ref<GameObject>>& parts, const eng::Color& c) {
+        for (const auto& p : parts)
+            if (GameObject* go = p.get())
+                for (eng::MeshRenderer* r : go->GetComponentsInChildren<eng::MeshRenderer>(true))
+                    r->material().SetColor(c);
+    };
+    paint(uniform, uniformColor);
+    paint(vest, vestColor);
+    paint(skin, skinColor);
+    paint(helmet, helmetColor);
+    paint(boots, bootColor);
+}
+
+void ShowWhileActive::OnEnable() {
+    if (GameObject* h = hint.get(); h && !dismissed_) h->SetActive(true);
+}
+
+void ShowWhileActive::OnDisable() {
+    GameObject* h = hint.get();
+    if (!h) return;
+    if (!h->activeSelf()) dismissed_ = true;
+    h->SetActive(false);
+}
