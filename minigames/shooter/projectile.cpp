@@ -7,6 +7,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
+#include "shop/looks.h"
 
 using eng::GameObject;
 
@@ -34,7 +35,15 @@ void Projectile::OnCollisionEnter(const eng::Collision& c) {
     self.scene().Destroy(&self);
 }
 
-void SoldierOutfit::Apply() {
+void UniformColors::Apply() {
+    if (wearSelected) {
+        const shop::Outfit o = shop::SelectedOutfit();
+        uniformColor = o.jacket;
+        vestColor = o.gear;
+        skinColor = o.skin;
+        helmetColor = o.helmet;
+        bootColor = o.boots;
+    }
     auto paint = [](const std::vector<eng::Ref<GameObject>>& parts, const eng::Color& c) {
         for (const auto& p : parts)
             if (GameObject* go = p.get())

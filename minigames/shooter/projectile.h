@@ -34,9 +34,9 @@ class Projectile : public eng::Component {
 // The soldier's look as plain data, applied in one place at creation: each
 // list of renderers takes its colour (material instance main colour). The
 // shop (or the level data) picks the colours.
-class SoldierOutfit : public eng::Component {
+class UniformColors : public eng::Component {
   public:
-    static constexpr const char* kRefTypeName = "SoldierOutfit";
+    static constexpr const char* kRefTypeName = "UniformColors";
 
     eng::Color uniformColor{0.33f, 0.42f, 0.24f, 1};
     eng::Color vestColor{0.22f, 0.27f, 0.17f, 1};
@@ -44,6 +44,8 @@ class SoldierOutfit : public eng::Component {
     eng::Color helmetColor{0.27f, 0.34f, 0.2f, 1};
     eng::Color bootColor{0.16f, 0.13f, 0.11f, 1};
     std::vector<eng::Ref<eng::GameObject>> uniform, vest, skin, helmet, boots;
+    // The player's soldier: take the colours of the outfit chosen in the store.
+    bool wearSelected = false;
 
     // Colours every listed part (called at creation; again after a change).
     void Apply();

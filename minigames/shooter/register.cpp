@@ -79,16 +79,17 @@ void RegisterShooterComponents(eng::Registry& r) {
         .Field("impactEffect", &Projectile::impactEffect)
         .Field("impactLifetime", &Projectile::impactLifetime);
     r.Add<ShowWhileActive>("ShowWhileActive").Field("hint", &ShowWhileActive::hint);
-    r.Add<SoldierOutfit>("SoldierOutfit")
-        .Field("uniformColor", &SoldierOutfit::uniformColor)
-        .Field("vestColor", &SoldierOutfit::vestColor)
-        .Field("skinColor", &SoldierOutfit::skinColor)
-        .Field("helmetColor", &SoldierOutfit::helmetColor)
-        .Field("bootColor", &SoldierOutfit::bootColor)
-        .Field("uniform", &SoldierOutfit::uniform)
-        .Field("vest", &SoldierOutfit::vest)
-        .Field("skin", &SoldierOutfit::skin)
-        .Field("helmet", &SoldierOutfit::helmet)
-        .Field("boots", &SoldierOutfit::boots)
-        .Op("Apply", &SoldierOutfit::Apply);
+    r.Add<UniformColors>("UniformColors")
+        .Field("uniformColor", &UniformColors::uniformColor)
+        .Field("vestColor", &UniformColors::vestColor)
+        .Field("skinColor", &UniformColors::skinColor)
+        .Field("helmetColor", &UniformColors::helmetColor)
+        .Field("bootColor", &UniformColors::bootColor)
+        .Field("uniform", &UniformColors::uniform)
+        .Field("vest", &UniformColors::vest)
+        .Field("skin", &UniformColors::skin)
+        .Field("helmet", &UniformColors::helmet)
+        .Field("boots", &UniformColors::boots)
+        .Field("wearSelected", &UniformColors::wearSelected)
+        .Op("Apply", &UniformColors::Apply);
 }

@@ -230,8 +230,12 @@ Registry& Registry::Get() {
 
 TypeInfo& Registry::AddType(std::string name, std::type_index t, std::function<std::unique_ptr<Component>()> create) {
     if (auto it = by_name_.find(name); it != by_name_.end()) {
-        // Registering twice (tests register again) replaces the entry in place.
+        // Registering the same type twice (tests register again) replaces the
+        // entry in place; two different types under one name is a mistake that
+        // would silently change what scene data builds.
         TypeInfo& info = *it->second;
+        if (info.cpp != t)
+            log::Error("Registry: component name '" + name + "' is registered by two different types; the later one wins");
         info.create = std::move(create);
         info.fields.clear();
         info.ops.clear();

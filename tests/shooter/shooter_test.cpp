@@ -450,7 +450,9 @@ TEST_F(Rig, TheFireGunShootsEveryTenthOfASecondWhileHeld) {
 TEST_F(Rig, TheRifleWearsTheStoredSkinOrKeepsItsOwnLook) {
     for (bool stored : {false, true}) {  // nothing stored yet, then the skin
         SetUp();
-        if (stored) ASSERT_TRUE(weapons::StoreSkin("tex/camo/tiger"));
+        if (stored) {
+            ASSERT_TRUE(weapons::StoreSkin("tex/camo/tiger"));
+        }
         ComponentOf(doc, "player", "CharacterControl")["weaponParts"] = {{{"ref", "laser"}}};
         eng::log::Capture log;
         Build();

@@ -492,7 +492,7 @@ def soldier():
         "thisAnimator": {"ref": "player", "component": "Animator"},
         "hitImpulse": 8,
     }]
-    look = {"type": "SoldierOutfit",
+    look = {"type": "UniformColors", "wearSelected": True,
             "uniformColor": [0.36, 0.47, 0.26, 1], "vestColor": [0.22, 0.3, 0.17, 1],
             "skinColor": [0.95, 0.74, 0.57, 1], "helmetColor": [0.3, 0.39, 0.22, 1],
             "bootColor": [0.2, 0.15, 0.11, 1]}
@@ -544,7 +544,7 @@ def enemy(i):
     muzzle = node("Muzzle", m_local, rotation=look_euler(d_local), id=p + "Muzzle",
                   components=[{"type": "DebugDrawLine"}, {"type": "DebugDrawSphere"}])
     pelvis, groups = skeleton(p, "Ragdoll", "enemy", [rifle_obj])
-    look = {"type": "SoldierOutfit",
+    look = {"type": "UniformColors",
             "uniformColor": [0.32, 0.3, 0.3, 1], "vestColor": [0.7, 0.2, 0.16, 1],
             "skinColor": [0.86, 0.64, 0.48, 1], "helmetColor": [0.15, 0.15, 0.17, 1],
             "bootColor": [0.1, 0.1, 0.1, 1]}
