@@ -109,6 +109,7 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string&
     add(0x2714);  // heavy check mark
     add(0x2717);  // ballot x
     add(0x2718);  // heavy ballot x
+    add(0x25bc);  // down-pointing triangle (hint arrows)
     add(0xfffd);  // replacement
     if (baked.empty()) {
         error = path + ": the font has none of the needed glyphs";

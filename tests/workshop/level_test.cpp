@@ -144,11 +144,13 @@ TEST_F(WorkshopLevel, SceneDataMeetsWhatTheComponentsNeed) {
         ASSERT_TRUE(mr && mr->sharedMaterial());
         EXPECT_EQ(mr->drawMaterial()->color(), mr->sharedMaterial()->color()) << s->gameObject().name();
     }
+    // The frame camera may have glided since (the level's opening view): compare at its pose now.
+    const float depth_now = cam->WorldToScreenPoint(slots[0]->transform().position()).z;
     for (auto* part : parts) {
         const eng::Vec3 p = part->start();
         EXPECT_GE(p.y, 0.2f) << part->gameObject().name();
         EXPECT_LE(p.y, 1.0f) << part->gameObject().name();
-        EXPECT_NEAR(cam->WorldToScreenPoint(p).z, depth, 0.01f) << part->gameObject().name();
+        EXPECT_NEAR(cam->WorldToScreenPoint(p).z, depth_now, 0.01f) << part->gameObject().name();
     }
 }
 
