@@ -2,6 +2,7 @@
 // the player's stored data.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "app/game.h"
@@ -74,6 +75,13 @@ int main(int argc, char** argv) {
                "purpose; exit code 0 won, 3 lost, 4 neither within --frames")
             ->expected(0, 1)
             ->type_name("[=lose]");
+    CLI::Option* monkey_opt =
+        app.add_option("--monkey", o.monkey,
+                       "Play SECONDS (simulated when headless) of random taps, holds, drags, joystick sweeps "
+                       "and movement keys through the real input, then report frames, hook errors and the "
+                       "end state; exit 5 on a hook error. --seed repeats a run")
+            ->check(CLI::Range(0.1, 86400.0))
+            ->type_name("SECONDS");
     std::string screen;
     app.add_option("--screen", screen, "Screen size for headless runs (default 1080x1920)")->type_name("WxH");
     app.add_option("--assets", o.assets, "Asset folder (default: the one built in)")->type_name("DIR");
@@ -98,6 +106,14 @@ int main(int argc, char** argv) {
     if (!o.bot.empty() && o.bot != "win" && o.bot != "lose") {
         std::fprintf(stderr, "tiny-armory: --bot takes no value or =lose, not '%s'\n", o.bot.c_str());
         return kExitUsage;
+    }
+    if (monkey_opt->count() > 0) {
+        if (!o.bot.empty() || !o.replay.empty()) {
+            std::fprintf(stderr, "tiny-armory: --monkey plays by itself; drop --bot and --replay\n");
+            return kExitUsage;
+        }
+        // Every monkey run is repeatable: without --seed one is drawn and reported.
+        if (!o.seed) o.seed = std::random_device{}() & 0xffffffffu;
     }
     if (!screen.empty() && !ParseScreen(screen, o)) {
         std::fprintf(stderr, "tiny-armory: --screen expects WIDTHxHEIGHT, such as 1080x1920\n");

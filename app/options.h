@@ -20,6 +20,7 @@ struct Options {
     std::string bot;  // "", "win" or "lose"
     int screenWidth = 1080, screenHeight = 1920;
     std::string assets;  // "" = the built-in asset folder
+    double monkey = 0;   // --monkey SECONDS of random input (0 = off)
 };
 
 // Exit codes of a run.
@@ -29,6 +30,7 @@ enum ExitCode : int {
     kExitDataError = 2,     // a scene, level or other data file could not be loaded
     kExitBotLost = 3,       // the bot's level was lost
     kExitBotUndecided = 4,  // neither won nor lost within --frames
+    kExitMonkeyFailed = 5,  // --monkey saw hook errors ("failed" log lines)
 };
 
 // Headless runs stop after this many frames unless --frames says otherwise.

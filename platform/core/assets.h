@@ -42,6 +42,12 @@ public:
     static std::string IdOf(const void* asset);
     // Forgets cached entries (resolvers stay).
     static void ClearCache();
+    // Forgets the cached entry of one id of kind T, so the next Get resolves
+    // it again (a file that changed; the fuzzers' scratch files).
+    template <class T>
+    static void Forget(const std::string& id) {
+        ForgetErased(typeid(T), id);
+    }
 
 private:
     using ErasedResolver = std::function<std::shared_ptr<void>(const std::string&, std::string&)>;
@@ -49,6 +55,7 @@ private:
                                            std::string& err);
     static void SetResolverErased(std::type_index t, ErasedResolver r);
     static void AddErased(std::type_index t, const std::string& id, std::shared_ptr<void> asset);
+    static void ForgetErased(std::type_index t, const std::string& id);
 };
 
 }  // namespace eng
