@@ -90,7 +90,7 @@ void InputSystem::Configure(const nlohmann::json& project) {
         return;
     }
     for (auto& [name, v] : axes.items()) {
-        auto it = std::find_if(axes_.begin(), axes_.end(), [&](const Axis& a) { return a.name == name; });
+        auto it = std::find_if(axes_.begin(), axes_.end(), [&key = name](const Axis& a) { return a.name == key; });
         if (it == axes_.end()) {
             log::Warning("project.json: axes." + name + ": unknown axis (known: Horizontal, Vertical)");
             continue;
