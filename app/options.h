@@ -18,9 +18,9 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string replay, record, trace, screenshot;
     std::string bot;  // "", "win" or "lose"
+    double monkey = 0;  // --monkey SECONDS of random input (0 = off)
     int screenWidth = 1080, screenHeight = 1920;
     std::string assets;  // "" = the built-in asset folder
-    double monkey = 0;   // --monkey SECONDS of random input (0 = off)
 };
 
 // Exit codes of a run.
