@@ -87,13 +87,13 @@ int main(int argc, char** argv) {
         for (int load = 0; load < count; ++load) {
             const int reloads_before = rt.reloads();
             rt.Frame(kDt);  // Start: the level is chosen and built
-            if (UIManager* ui = UIManager::Instance.get()) ui->StartButtonDo();
             if (load % 3 == 2) {
                 // Reload in the middle of play, at the first frame where the
                 // kind of activity this load is for is going on (or give up
                 // after a few seconds and reload anyway).
-                // The level's bot plays meanwhile, so the level's own routines
-                // and contacts happen as in a real game.
+                // The level's bot plays meanwhile (from the start button on),
+                // so the level's own routines and contacts happen as in a
+                // real game.
                 const int kind = (load / 3) % 3;
                 BotRunner bot(false, seed + static_cast<uint64_t>(load));
                 for (int f = 0; f < 600; ++f) {
@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
                 rt.scene().RequestReload();
                 rt.Frame(kDt);
             } else {
+                if (UIManager* ui = UIManager::Instance.get()) ui->StartButtonDo();
                 for (int f = frames_between(1, 90); f > 0; --f) rt.Frame(kDt);
                 if (GameManager* gm = GameManager::Instance.get()) {
                     gm->Win();
