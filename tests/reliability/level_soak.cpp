@@ -49,6 +49,7 @@ constexpr float kDt = 1.f / 60.f;
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress lines show as they come
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
     const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     if (count <= 0) {
