@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "app/bots/bot_runner.h"
 #include "app/game_modules.h"
+#include "app/monkey.h"
 #include "frame/level.h"
 #include "frame/level_manager.h"
 #include "platform/core/assets.h"
@@ -145,14 +147,21 @@ template <class Pump, class FrameTime>
 int Loop(eng::Runtime& rt, const Options& o, int frames, Pump pump, FrameTime frame_time) {
     std::unique_ptr<BotRunner> bot;
     if (!o.bot.empty()) bot = std::make_unique<BotRunner>(o.bot == "lose", o.seed.value_or(0));
+    std::unique_ptr<Monkey> monkey;
+    if (o.monkey > 0) {
+        monkey = std::make_unique<Monkey>(o.seed.value_or(0));
+        frames = static_cast<int>(std::ceil(o.monkey * 60));
+    }
     BotRunner::Outcome outcome = BotRunner::Outcome::Playing;
     int ran = 0;
     while ((frames < 0 || ran < frames) && pump()) {
         if (bot) bot->BeforeFrame();
+        if (monkey) monkey->BeforeFrame();
         float dt = frame_time();
         if (auto replay_dt = eng::InputSystem::Get().ReplayDeltaTime()) dt = *replay_dt;
         rt.Frame(dt);
         ++ran;
+        if (monkey) monkey->AfterFrame();
         // Escape ends a run also when it comes from a replay (the window only
         // sees live keys), so a recorded quit ends its replay.
         if (eng::Input::GetKeyDown(eng::Key::Escape)) break;
@@ -169,6 +178,13 @@ int Loop(eng::Runtime& rt, const Options& o, int frames, Pump pump, FrameTime fr
     if (!o.screenshot.empty() && !rt.renderer().SaveScreenshot(o.screenshot)) {
         std::fprintf(stderr, "tiny-armory: could not write the screenshot %s\n", o.screenshot.c_str());
         return kExitUsage;
+    }
+    if (monkey) {
+        std::fputs(monkey->Report(rt.reloads()).c_str(), stdout);
+        if (monkey->failures() == 0) return kExitOk;
+        std::fprintf(stderr, "tiny-armory: --monkey saw %d hook errors; repeat with --seed %llu\n",
+                     monkey->failures(), static_cast<unsigned long long>(o.seed.value_or(0)));
+        return kExitMonkeyFailed;
     }
     return bot ? Report(outcome, *bot, ran) : kExitOk;
 }

@@ -2,6 +2,7 @@
 // the player's stored data.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "app/game.h"
@@ -87,6 +88,13 @@ int main(int argc, char** argv) {
                "within --frames")
             ->expected(0, 1)
             ->type_name("[=lose]");
+    CLI::Option* monkey_opt =
+        app.add_option("--monkey", o.monkey,
+                       "Play SECONDS (simulated when headless) of random taps, holds, drags, joystick sweeps "
+                       "and movement keys through the real input, then report frames, hook errors and the "
+                       "end state; exit 5 on a hook error. --seed repeats a run")
+            ->check(CLI::Range(0.1, 86400.0))
+            ->type_name("SECONDS");
     std::string screen;
     app.add_option("--screen", screen,
                    "Screen size in pixels: headless (default 1080x1920), or the window's (default 540x960)")
@@ -127,6 +135,14 @@ int main(int argc, char** argv) {
     if (!o.bot.empty() && o.bot != "win" && o.bot != "lose") {
         std::fprintf(stderr, "tiny-armory: --bot takes no value or =lose, not '%s'\n", o.bot.c_str());
         return kExitUsage;
+    }
+    if (monkey_opt->count() > 0) {
+        if (!o.bot.empty() || !o.replay.empty()) {
+            std::fprintf(stderr, "tiny-armory: --monkey plays by itself; drop --bot and --replay\n");
+            return kExitUsage;
+        }
+        // Every monkey run is repeatable: without --seed one is drawn and reported.
+        if (!o.seed) o.seed = std::random_device{}() & 0xffffffffu;
     }
     std::string screen_message;
     if (!screen.empty() && !ParseScreen(screen, o, screen_message)) {

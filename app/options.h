@@ -19,6 +19,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string replay, record, trace, screenshot;
     std::string bot;  // "", "win" or "lose"
+    double monkey = 0;  // --monkey SECONDS of random input (0 = off)
     int screenWidth = 1080, screenHeight = 1920;
     bool screenSet = false;  // --screen given: also the window's size
     std::string assets;  // "" = the built-in asset folder
@@ -36,6 +37,7 @@ enum ExitCode : int {
     kExitDataError = 2,     // a scene, level or other data file could not be loaded
     kExitBotLost = 3,       // the bot's level was lost
     kExitBotUndecided = 4,  // neither won nor lost within --frames
+    kExitMonkeyFailed = 5,  // --monkey saw hook errors ("failed" log lines)
 };
 
 // Headless runs stop after this many frames unless --frames says otherwise.

@@ -55,6 +55,14 @@ void Assets::AddGeneratedErased(std::type_index t, const std::string& id, std::s
     AddErased(t, id, std::move(asset));
 }
 
+void Assets::ForgetErased(std::type_index t, const std::string& id) {
+    Kind& k = Kinds()[t];
+    auto it = k.cache.find(id);
+    if (it == k.cache.end()) return;
+    Ids().erase(it->second.get());
+    k.cache.erase(it);
+}
+
 std::string Assets::IdOf(const void* asset) {
     auto it = Ids().find(asset);
     return it == Ids().end() ? std::string() : it->second;

@@ -48,6 +48,12 @@ public:
     static std::string IdOf(const void* asset);
     // Forgets cached entries (resolvers and generated assets stay).
     static void ClearCache();
+    // Forgets the cached entry of one id of kind T, so the next Get resolves
+    // it again (a file that changed; the fuzzers' scratch files).
+    template <class T>
+    static void Forget(const std::string& id) {
+        ForgetErased(typeid(T), id);
+    }
 
 private:
     using ErasedResolver = std::function<std::shared_ptr<void>(const std::string&, std::string&)>;
@@ -56,6 +62,7 @@ private:
     static void SetResolverErased(std::type_index t, ErasedResolver r);
     static void AddErased(std::type_index t, const std::string& id, std::shared_ptr<void> asset);
     static void AddGeneratedErased(std::type_index t, const std::string& id, std::shared_ptr<void> asset);
+    static void ForgetErased(std::type_index t, const std::string& id);
 };
 
 }  // namespace eng
