@@ -1,7 +1,6 @@
 #include "minigames/pillbox/register.h"
 
 #include "minigames/pillbox/bullet_events.h"
-#include "minigames/pillbox/carrying.h"
 #include "minigames/pillbox/counting.h"
 #include "minigames/pillbox/steering.h"
 #include "platform/core/registry.h"
@@ -62,8 +61,6 @@ void RegisterPillboxComponents(eng::Registry& r) {
     r.Add<TrueBulletCounter>("TrueBulletCounter")
         .Field("pillCounter", &TrueBulletCounter::pillCounter)
         .Field("BulletEvents", &TrueBulletCounter::BulletEvents);
-
-    r.Add<HeldInPlace>("HeldInPlace");
 
     r.Add<CubukControlller>("CubukControlller")
         .Field("ProcessedMouseControl", &CubukControlller::ProcessedMouseControl)

@@ -41,6 +41,10 @@ public:
     // impacts slower than 0.2 units/s never bounce). Read as contacts form.
     std::optional<float> friction;    // >= 0
     std::optional<float> bounciness;  // 0..1
+    // Resistance to rolling, as a lever arm in world units (0 rolls for
+    // ever, 0.01 stops a rolling pencil soon); the larger of the two
+    // colliders' counts. Default: the project's (0).
+    std::optional<float> rollingFriction;  // >= 0
 
     virtual Shape shape() const = 0;
     // The nearest Rigidbody on this object or an ancestor, or nullptr.

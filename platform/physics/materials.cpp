@@ -11,25 +11,24 @@
 namespace eng::phys {
 namespace {
 
-void Surface(const btCollisionObjectWrapper* w, const PhysicsWorld::Material& d, float& friction,
-             float& bounciness) {
-    friction = d.friction;
-    bounciness = d.bounciness;
+PhysicsWorld::Material Surface(const btCollisionObjectWrapper* w, const PhysicsWorld::Material& d) {
+    PhysicsWorld::Material m = d;
     const ColliderRec* rec = g_impl ? g_impl->ColliderOf(ColliderIdOf(w)) : nullptr;
     const Collider* c = rec ? rec->ref.get() : nullptr;
-    if (!c) return;
-    if (c->friction) friction = std::max(*c->friction, 0.f);
-    if (c->bounciness) bounciness = std::clamp(*c->bounciness, 0.f, 1.f);
+    if (!c) return m;
+    if (c->friction) m.friction = std::max(*c->friction, 0.f);
+    if (c->bounciness) m.bounciness = std::clamp(*c->bounciness, 0.f, 1.f);
+    if (c->rollingFriction) m.rollingFriction = std::max(*c->rollingFriction, 0.f);
+    return m;
 }
 
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                       const btCollisionObjectWrapper* w1, int, int) {
     if (!g_impl) return false;
-    float f0, b0, f1, b1;
-    Surface(w0, g_impl->material, f0, b0);
-    Surface(w1, g_impl->material, f1, b1);
-    cp.m_combinedFriction = f0 * f1;
-    cp.m_combinedRestitution = std::max(b0, b1);
+    const PhysicsWorld::Material a = Surface(w0, g_impl->material), b = Surface(w1, g_impl->material);
+    cp.m_combinedFriction = a.friction * b.friction;
+    cp.m_combinedRestitution = std::max(a.bounciness, b.bounciness);
+    cp.m_combinedRollingFriction = std::max(a.rollingFriction, b.rollingFriction);
     return true;
 }
 
@@ -44,6 +43,7 @@ void UseColliderMaterials(btCollisionObject& o) {
 PhysicsWorld::Material ClampMaterial(PhysicsWorld::Material m) {
     m.friction = std::isfinite(m.friction) ? std::max(m.friction, 0.f) : 0.6f;
     m.bounciness = std::isfinite(m.bounciness) ? std::clamp(m.bounciness, 0.f, 1.f) : 0.f;
+    m.rollingFriction = std::isfinite(m.rollingFriction) ? std::max(m.rollingFriction, 0.f) : 0.f;
     return m;
 }
 
@@ -65,6 +65,7 @@ void ReadMaterial(const nlohmann::json& j, PhysicsWorld::Material& m) {
     };
     one("friction", m.friction, 0.f, 3.4e38f);
     one("bounciness", m.bounciness, 0.f, 1.f);
+    one("rollingFriction", m.rollingFriction, 0.f, 3.4e38f);
 }
 
 }  // namespace eng::phys

@@ -45,10 +45,11 @@ public:
     void SetGravity(const Vec3& g);  // units/s^2, (0, -9.81, 0) by default
 
     // The surface material of colliders that set none (project.json
-    // "defaultMaterial": {"friction": 0.6, "bounciness": 0}).
+    // "defaultMaterial": {"friction": 0.6, "bounciness": 0, "rollingFriction": 0}).
     struct Material {
         float friction = 0.6f;    // >= 0
         float bounciness = 0.f;   // 0..1
+        float rollingFriction = 0.f;  // >= 0, world units
     };
     Material defaultMaterial() const;
     void SetDefaultMaterial(const Material& m);  // out-of-range values are clamped

@@ -87,7 +87,7 @@ std::string ReadDirection(CapsuleCollider& c, const Json& j, LoadContext&) {
     return "expected 0, 1, 2 or \"X\", \"Y\", \"Z\", got " + codec::Describe(j);
 }
 
-// "friction" (0 or more) and "bounciness" (0..1) of a collider; absent: the project's default.
+// "friction" and "rollingFriction" (0 or more), "bounciness" (0..1) of a collider; absent: the project's default.
 std::function<std::string(Collider&, const Json&, LoadContext&)> MaterialValue(std::optional<float> Collider::*member,
                                                                               float max) {
     return [member, max](Collider& c, const Json& j, LoadContext&) -> std::string {
@@ -125,7 +125,8 @@ void RegisterPhysicsComponents(Registry& r) {
         .Field("isTrigger", &Collider::isTrigger)
         .Field("center", &Collider::center)
         .FieldFn("friction", MaterialValue(&Collider::friction, 3.4e38f))
-        .FieldFn("bounciness", MaterialValue(&Collider::bounciness, 1.f));
+        .FieldFn("bounciness", MaterialValue(&Collider::bounciness, 1.f))
+        .FieldFn("rollingFriction", MaterialValue(&Collider::rollingFriction, 3.4e38f));
     r.Add<BoxCollider>("BoxCollider").Base<Collider>().FieldFn("size", ReadSize);
     r.Add<SphereCollider>("SphereCollider")
         .Base<Collider>()

@@ -137,6 +137,23 @@ TEST_F(CarryTest, CollidersTakeFrictionAndBounciness) {
         EXPECT_LT(d, s.maxDistance) << (s.friction ? *s.friction : -1);
         x += 20;
     }
+    // A ball sent rolling: rolling friction stops it, without it rolls on.
+    for (std::optional<float> rolling : {std::optional<float>(), std::optional<float>(0.02f)}) {
+        auto& ball = Object("Roller", {x, 0.3f, 0});
+        Sphere(ball, 0.3f).rollingFriction = rolling;
+        auto& rb = Body(ball);
+        Steps(10);
+        rb.SetVelocity({2, 0, 0});
+        Steps(200);
+        const float d = ball.transform().position().x - x;
+        if (rolling) {
+            EXPECT_LT(d, 3.f);
+            EXPECT_LT(glm::length(rb.velocity()), 0.05f);
+        } else {
+            EXPECT_GT(d, 5.f);
+        }
+        x += 20;
+    }
     // A ball dropped from 2 units: bounciness on either side bounces it.
     struct Drop {
         std::optional<float> ball, floor;
@@ -165,8 +182,10 @@ TEST_F(CarryTest, CollidersTakeFrictionAndBounciness) {
 
 TEST_F(CarryTest, TheProjectSetsTheDefaultMaterialAndDataIsChecked) {
     log::Capture log;
-    PhysicsWorld::Get().Configure({{"defaultMaterial", {{"friction", 0.2}, {"bounciness", 2}}}});
+    PhysicsWorld::Get().Configure(
+        {{"defaultMaterial", {{"friction", 0.2}, {"bounciness", 2}, {"rollingFriction", 0.01}}}});
     EXPECT_FLOAT_EQ(PhysicsWorld::Get().defaultMaterial().friction, 0.2f);
+    EXPECT_FLOAT_EQ(PhysicsWorld::Get().defaultMaterial().rollingFriction, 0.01f);
     EXPECT_FLOAT_EQ(PhysicsWorld::Get().defaultMaterial().bounciness, 0.f);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "defaultMaterial.bounciness must be a number in 0..1"));
     PhysicsWorld::Get().SetDefaultMaterial({-1.f, 0.5f});

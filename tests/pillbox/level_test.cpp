@@ -4,6 +4,7 @@
 
 #include "app/bots/bot_runner.h"
 #include "frame/game_manager.h"
+#include "frame/ui_manager.h"
 #include "platform/data/asset_db.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/services/preferences.h"
@@ -34,6 +35,19 @@ protected:
         ASSERT_TRUE(found) << "the main scene has no LevelManager";
         Build(*doc);
         Frames(2);
+    }
+    // Where every piece is, for failure messages.
+    std::string Where() {
+        std::string out;
+        for (auto* flags : scene().FindObjectsOfType<BulletScript>()) {
+            const eng::Vec3 p = flags->transform().position();
+            char line[160];
+            std::snprintf(line, sizeof line, "\n  %s%s at (%.2f, %.2f, %.2f) under %s", flags->gameObject().name().c_str(),
+                          flags->isCounted ? " (counted)" : "", p.x, p.y, p.z,
+                          flags->transform().parent() ? flags->transform().parent()->gameObject().name().c_str() : "-");
+            out += line;
+        }
+        return out;
     }
     std::vector<eng::GameObject*> Named(const std::string& name) {
         std::vector<eng::GameObject*> out;
@@ -109,6 +123,54 @@ TEST_F(PillboxLevel, TheFixedPosesLandWhereTheLevelNeedsThem) {
         EXPECT_NEAR(box.z, dock.z, 0.02f) << c.box;
         EXPECT_LT(box.y, dock.y - 0.5f) << c.box;
         EXPECT_LT(std::fabs(box.x - dock.x), 1.f) << c.box;
+    }
+}
+
+// The bot's whole game at every frame time a phone may run (120 to 30 fps),
+// three seeds each: every run ends in the win, with the count stopping at
+// the target and the sequence reaching the show.
+TEST_F(PillboxLevel, TheBotWinsAtEveryFrameTime) {
+    for (float dt : {1.f / 120, 1.f / 90, 1.f / 60, 1.f / 45, 1.f / 40, 1.f / 30}) {
+        for (uint64_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "frame time 1/" << std::lround(1 / dt) << " s, seed " << seed);
+            TearDown();
+            SetUp();
+            eng::Random::Seed(seed);
+            Load();
+            BotRunner bot(false, seed);
+            bool won = false;
+            int maxCount = 0;
+            for (int i = 0; i < static_cast<int>(90 / dt) && !won; ++i) {
+                bot.BeforeFrame();
+                rt->Frame(dt);
+                won = bot.AfterFrame() == BotRunner::Outcome::Won;
+                maxCount = std::max(maxCount, events().currentBulletCount);
+            }
+            ASSERT_TRUE(won) << "not won in 90 s: " << bot.error() << ", " << events().currentBulletCount
+                             << " counted, eventCounter " << events().eventCounter << ", left "
+                             << counter('L').insideBulletCount << " right " << counter('R').insideBulletCount
+                             << Where();
+            EXPECT_EQ(maxCount, 10);
+            EXPECT_EQ(events().eventCounter, 2);
+        }
+    }
+}
+
+// Left alone after the start tap, nothing reaches a compartment: the pieces
+// lie still until the stick pushes them.
+TEST_F(PillboxLevel, PiecesStayPutUntilPushed) {
+    for (float dt : {1.f / 120, 1.f / 30}) {
+        SCOPED_TRACE(dt);
+        TearDown();
+        SetUp();
+        Load();
+        std::vector<std::pair<eng::Transform*, eng::Vec3>> start;
+        for (auto* flags : scene().FindObjectsOfType<BulletScript>())
+            start.emplace_back(&flags->transform(), flags->transform().position());
+        UIManager::Instance->StartButtonDo();
+        for (int i = 0; i < static_cast<int>(20 / dt); ++i) rt->Frame(dt);
+        EXPECT_EQ(events().currentBulletCount, 0);
+        for (auto& [t, p] : start) EXPECT_LT(glm::length(t->position() - p), 0.1f) << t->gameObject().name();
     }
 }
 

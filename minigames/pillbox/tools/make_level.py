@@ -277,8 +277,18 @@ def renderer(mesh, mat, shadows=True):
     return c
 
 
-def box_collider(size, center=None, trigger=False, enabled=True):
+# Surfaces the pieces must slide off on their own (the pits, spouts and
+# outlets: slick), and the rest at the project's default.
+SLICK = 0.05
+# Cartridges roll a little when pushed, then stop (and never creep away on
+# their own).
+ROLLING = 0.01
+
+
+def box_collider(size, center=None, trigger=False, enabled=True, friction=None):
     c = {"type": "BoxCollider", "size": r4(size)}
+    if friction is not None:
+        c["friction"] = friction
     if center:
         c["center"] = r4(center)
     if trigger:
@@ -302,7 +312,7 @@ def obj(name, pos=None, rot_e=None, comps=None, children=None, **kw):
     return o
 
 
-def solid(name, lo, hi, mat, visible=True, shadows=True, pad=(0, 0, 0)):
+def solid(name, lo, hi, mat, visible=True, shadows=True, pad=(0, 0, 0), friction=None):
     """A box between two corners, with a solid collider. `pad` grows the
     collider (not the model) on one side per axis (sign = which side): thick
     colliders keep squeezed pieces on the right side of a wall."""
@@ -313,7 +323,7 @@ def solid(name, lo, hi, mat, visible=True, shadows=True, pad=(0, 0, 0)):
         comps.append(renderer(box_mesh(size), mat, shadows))
     csize = tuple(a + abs(p) for a, p in zip(size, pad))
     ccentre = tuple(p / 2 for p in pad)
-    comps.append(box_collider(csize, ccentre if any(pad) else None))
+    comps.append(box_collider(csize, ccentre if any(pad) else None, friction=friction))
     return obj(name, centre, comps=comps)
 
 
@@ -352,23 +362,23 @@ def compartment(side):
         cx, cy, cz = (x0 + x1) / 2, floor_y(mid_z) - thick / 2 * cos_s, mid_z + thick / 2 * math.sin(math.radians(FLOOR_SLOPE))
         parts.append(obj(nm + s, (cx, cy, cz), (-FLOOR_SLOPE, 0, 0),
                          comps=[renderer(box_mesh((x1 - x0, thick, length)), "pit"),
-                                box_collider((x1 - x0, thick, length))]))
+                                box_collider((x1 - x0, thick, length), friction=SLICK)]))
     bottom = SPOUT_Y - FLOOR_T - 0.06
     # Inner wall under the mouth's edge, down to the floor.
     ix0, ix1 = sorted((side * (MOUTH_X - 0.06), side * MOUTH_X))
     parts.append(solid("PitWall" + s, (ix0, bottom, PIT_FRONT_Z), (ix1, BODY_BOTTOM, PIT_BACK_Z), "tray",
-                       pad=(0, 0, 0)))
+                       pad=(0, 0, 0), friction=SLICK))
     # Side walls of the spout.
     for xe in (x0, x1):
         parts.append(solid("SpoutSide" + s, (xe - 0.03, bottom, SPOUT_Z), (xe + 0.03, OUTLET_FLOOR_Y + OUTLET_H, -HALF_D),
-                           "rail"))
+                           "rail", friction=SLICK))
     ox0, ox1 = x0, x1
     # Deck behind the pit.
     parts.append(solid("Deck" + s, (x0, BODY_BOTTOM, PIT_BACK_Z), (x1, 0, HALF_D), "tray"))
     # Outer end wall.
     wx0, wx1 = sorted((side * PIT_OUT_X, side * END_X))
     parts.append(solid("EndWall" + s, (wx0, bottom, -HALF_D - RAIL_T), (wx1, RAIL_H, HALF_D + RAIL_T), "rail",
-                       pad=(0, 0, 0)))
+                       pad=(0, 0, 0), friction=SLICK))
     # The front rail over the outlet.
     rz0, rz1 = -HALF_D - RAIL_T, -HALF_D
     parts.append(solid("OutletTop" + s, (ox0, OUTLET_FLOOR_Y + OUTLET_H, rz0), (ox1, RAIL_H, rz1), "rail"))
@@ -433,7 +443,7 @@ def table():
     geo += compartment(-1)
     return obj("TablePivot", (0, 0, 0), to_euler(PIVOT_Q), children=[
         obj("BulletTable", id="table", rot_e=R0_EULER,
-            children=[obj("Pieces", id="pieces", comps=[{"type": "HeldInPlace"}]), obj("Geometry", rot_e=to_euler(GEOM_Q), children=geo)])])
+            children=[obj("Pieces", id="pieces"), obj("Geometry", rot_e=to_euler(GEOM_Q), children=geo)])])
 
 
 def pieces():
@@ -450,7 +460,8 @@ def pieces():
         case_len = length - tip_r * 1.6
         out.append(obj("Cartridge%02d" % (i + 1), (x, radius + 0.005, z), (0, yaw, 0), tag="bullets",
                        comps=[{"type": "Rigidbody", "mass": 0.2, "drag": 0.3, "angularDrag": 0.4},
-                              {"type": "CapsuleCollider", "radius": radius, "height": length, "direction": "Z"},
+                              {"type": "CapsuleCollider", "radius": radius, "height": length, "direction": "Z",
+                               "rollingFriction": ROLLING},
                               {"type": "BulletScript", "assulRiffleBullet": rifle}],
                        children=[obj("Case", (0, 0, -length / 2 + case_len / 2), (90, 0, 0),
                                      comps=[renderer("primitive/cylinder/%gx%g" % (radius, case_len), "brass")]),
