@@ -142,6 +142,7 @@ int Loop(eng::Runtime& rt, const Options& o, int frames, Pump pump, FrameTime fr
     while ((frames < 0 || ran < frames) && pump()) {
         if (bot) bot->BeforeFrame();
         float dt = frame_time();
+        if (o.frameTime) dt = *o.frameTime;
         if (auto replay_dt = eng::InputSystem::Get().ReplayDeltaTime()) dt = *replay_dt;
         rt.Frame(dt);
         ++ran;
@@ -153,7 +154,7 @@ int Loop(eng::Runtime& rt, const Options& o, int frames, Pump pump, FrameTime fr
     // A screenshot of a bot's run shows the end panel once it has settled.
     if (bot && outcome != BotRunner::Outcome::Playing && outcome != BotRunner::Outcome::Failed &&
         !o.screenshot.empty()) {
-        for (int i = 0; i < kScreenshotSettleFrames && pump(); ++i) rt.Frame(frame_time());
+        for (int i = 0; i < kScreenshotSettleFrames && pump(); ++i) rt.Frame(o.frameTime.value_or(frame_time()));
     }
     if (!o.screenshot.empty() && !rt.renderer().SaveScreenshot(o.screenshot)) {
         std::fprintf(stderr, "tiny-armory: could not write the screenshot %s\n", o.screenshot.c_str());

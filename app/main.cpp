@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
                "purpose; exit code 0 won, 3 lost, 4 neither within --frames")
             ->expected(0, 1)
             ->type_name("[=lose]");
+    app.add_option("--frame-time", o.frameTime,
+                   "Fixed frame time in seconds (headless default 1/60; windowed: the real time), e.g. 0.025 "
+                   "to play at 40 frames per second")
+        ->check(CLI::Range(0.001, 1.0))
+        ->type_name("S");
     std::string screen;
     app.add_option("--screen", screen, "Screen size for headless runs (default 1080x1920)")->type_name("WxH");
     app.add_option("--assets", o.assets, "Asset folder (default: the one built in)")->type_name("DIR");
