@@ -2,6 +2,7 @@
 
 #include "minigames/pillbox/bullet_events.h"
 #include "minigames/pillbox/counting.h"
+#include "minigames/pillbox/presentation.h"
 #include "minigames/pillbox/steering.h"
 #include "platform/core/registry.h"
 
@@ -61,6 +62,8 @@ void RegisterPillboxComponents(eng::Registry& r) {
     r.Add<TrueBulletCounter>("TrueBulletCounter")
         .Field("pillCounter", &TrueBulletCounter::pillCounter)
         .Field("BulletEvents", &TrueBulletCounter::BulletEvents);
+
+    r.Add<ShownInPlay>("ShownInPlay").Field("target", &ShownInPlay::target);
 
     r.Add<CubukControlller>("CubukControlller")
         .Field("ProcessedMouseControl", &CubukControlller::ProcessedMouseControl)

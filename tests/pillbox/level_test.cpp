@@ -8,6 +8,7 @@
 #include "frame/game_manager.h"
 #include "frame/ui_manager.h"
 #include "platform/data/asset_db.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
@@ -115,10 +116,33 @@ TEST_F(PillboxLevel, TheFixedPosesLandWhereTheLevelNeedsThem) {
         void (BulletEvents::*tilt)();
         const char *box, *dock, *other;
     };
+    // Seen by the level's camera (a portrait screen): the tray's ends and
+    // outlets, and the active box from where it arrives up to its dock, lie
+    // inside the screen, between the sign and the joystick.
+    auto onScreen = [&](const eng::Vec3& world, const char* what) {
+        const eng::Vec3 p = eng::Camera::main()->WorldToScreenPoint(world);
+        const float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
+        EXPECT_GT(p.z, 0) << what;
+        EXPECT_TRUE(p.x > 0.03f * w && p.x < 0.97f * w) << what << " x " << p.x / w;
+        EXPECT_TRUE(p.y > 0.18f * h && p.y < 0.7f * h) << what << " y " << p.y / h;
+    };
+    auto signOnScreen = [&] {
+        const eng::Vec3 p = eng::Camera::main()->WorldToScreenPoint(Obj("TargetLine").transform().position());
+        EXPECT_GT(p.y, 0.7f * eng::Screen::height());
+        EXPECT_LT(p.y, 0.86f * eng::Screen::height()) << "under the level badge";
+        EXPECT_NEAR(p.x, 0.5f * eng::Screen::width(), 2);
+    };
+    for (const char* part : {"EndWallL", "EndWallR", "RailBack", "RailFront"}) onScreen(Obj(part).transform().position(), part);
+    signOnScreen();
     for (const Case& c : {Case{&BulletEvents::CorrectEventRtoL, "BulletBox1", "DockR", "DockL"},
                           Case{&BulletEvents::CorrectEventLtoR, "BulletBox2", "DockL", "DockR"}}) {
         (events().*c.tilt)();
         Seconds(1.6f);
+        SCOPED_TRACE(c.box);
+        for (const char* part : {"EndWallL", "EndWallR", "RailBack", "RailFront", c.dock})
+            onScreen(Obj(part).transform().position(), part);
+        onScreen(Obj(c.box).transform().position(), "arrival");
+        signOnScreen();
         const eng::Vec3 dock = Obj(c.dock).transform().position();
         const eng::Vec3 box = Obj(c.box).transform().position();
         EXPECT_LT(dock.y, Obj(c.other).transform().position().y - 1.f) << c.box;
@@ -231,6 +255,10 @@ TEST_F(PillboxLevel, TheBotWinsThroughTheJoystickForEachSeed) {
             }
             EXPECT_GE(inside, 4) << b;
             EXPECT_GT(Obj(b).transform().position().y, Obj("Geometry").transform().position().y + 3.f) << b;
+            // ... into the show's view.
+            const eng::Vec3 p = eng::Camera::main()->WorldToScreenPoint(Obj(b).transform().position());
+            EXPECT_TRUE(p.z > 0 && p.x > 0.1f * eng::Screen::width() && p.x < 0.9f * eng::Screen::width()) << b;
+            EXPECT_TRUE(p.y > 0.25f * eng::Screen::height() && p.y < 0.75f * eng::Screen::height()) << b;
         }
         std::printf("seed %llu: won in %d frames (%.1f s)\n", static_cast<unsigned long long>(seed), frames,
                     frames / 60.f);

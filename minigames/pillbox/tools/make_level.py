@@ -269,11 +269,12 @@ SCREEN_ASPECT = 540 / 960  # width / height (1080x1920 alike)
 TAN_V = math.tan(math.radians(HALF_FOV_V))
 TAN_H = TAN_V * SCREEN_ASPECT
 FIT_X = 0.9                # |ndc x| allowed for the play
-FIT_Y = (-0.56, 0.1)       # ndc y allowed: above the joystick, below the sign
+FIT_Y = (-0.6, 0.34)       # ndc y allowed: above the joystick, below the sign
 SHOW_PITCH = 24.0
-SHOW_FIT_Y = (-0.4, 0.08)
+SHOW_FIT_Y = (-0.32, 0.26)
+SHOW_FIT_X = 0.7
 SIGN_DEPTH = 3.0           # the sign, a child of the camera
-SIGN_NDC_Y = 0.25
+SIGN_NDC_Y = 0.55
 VIEWS = {}                 # filled by level(), for the report
 
 
@@ -316,7 +317,7 @@ def fit_camera(points, pitch, fit_x=FIT_X, fit_y=FIT_Y):
 def table_outline(q):
     """Corners of the tray (rails, body, spouts and plugs) with the table at q."""
     pts = []
-    for x in (-END_X, END_X):
+    for x in (-END_X - 0.3, END_X + 0.3):  # the lids stand out past the ends
         for y in (RAIL_H + 0.05, BODY_BOTTOM - 0.1):
             for z in (AVOIDER_FRONT_Z, HALF_D + RAIL_T):
                 pts.append(tilted(q, (x, y, z)))
@@ -558,7 +559,7 @@ def stick():
                                                                         "stickband", False)]),
                          # A tall handle with a ball on top, the part the player watches.
                          obj("Grip", (0, 0.3, 0), comps=[renderer("primitive/cylinder/0.04x0.5", "grip")]),
-                         obj("Knob", (0, 0.58, 0), comps=[renderer("primitive/sphere/0.11", "stick")])])
+                         obj("Knob", (0, 0.6, 0), comps=[renderer("primitive/sphere/0.14", "stick")])])
 
 
 def pill_box(box, side):
@@ -577,11 +578,16 @@ def pill_box(box, side):
         body.append(obj(nm, c, comps=[renderer(box_mesh(sz), mat), box_collider(sz)]))
     # Stencilled band and marking on the front, a dark rim round the opening
     # and a carry handle on each side: an ammunition can.
-    body.append(obj("Band", (0, -0.05, -BOX_W / 2 - 0.004),
-                    comps=[renderer(box_mesh((BOX_W * 0.86, 0.26, 0.012)), "label", False)]))
-    body.append(obj("Marking", (0, -0.05, -BOX_W / 2 - 0.02),
-                    comps=[{"type": "Text3D", "text": "AMMO" if box == 1 else "7.62 MM", "size": 0.17 if box == 1 else 0.14,
-                            "color": [0.12, 0.13, 0.1, 1], "bold": True}]))
+    # The same band and marking on all four sides (the show turns the cans).
+    for face, yaw in (("Front", 0), ("Left", 90), ("Back", 180), ("Right", -90)):
+        out = rot(euler((0, yaw, 0)), (0, 0, -1))
+        band_at = add((0, -0.05, 0), scale(out, BOX_W / 2 + 0.004))
+        mark_at = add((0, -0.05, 0), scale(out, BOX_W / 2 + 0.02))
+        body.append(obj("Band" + face, band_at, (0, yaw, 0),
+                        comps=[renderer(box_mesh((BOX_W * 0.86, 0.26, 0.012)), "label", False)]))
+        body.append(obj("Marking" + face, mark_at, (0, yaw, 0),
+                        comps=[{"type": "Text3D", "text": "AMMO" if box == 1 else "7.62 MM",
+                                "size": 0.17 if box == 1 else 0.14, "color": [0.12, 0.13, 0.1, 1], "bold": True}]))
     for nm, c, sz in (("RimFront", (0, BOX_H / 2 - 0.02, -BOX_W / 2 + 0.02), (BOX_W + 0.02, 0.05, 0.06)),
                       ("RimBack", (0, BOX_H / 2 - 0.02, BOX_W / 2 - 0.02), (BOX_W + 0.02, 0.05, 0.06)),
                       ("RimLeft", (-BOX_W / 2 + 0.02, BOX_H / 2 - 0.02, 0), (0.06, 0.05, BOX_W + 0.02)),
@@ -652,7 +658,8 @@ def level():
     cam_start = fit_camera(table_outline(R0), VIEW_PITCH)
     cam_fill1 = fit_camera(table_outline(R1) + cube(RIG1["arrive_w"], 0.7) + cube(RIG1["dock_w"], 0.7), VIEW_PITCH)
     cam_fill2 = fit_camera(table_outline(R2) + cube(RIG2["arrive_w"], 0.7) + cube(RIG2["dock_w"], 0.7), VIEW_PITCH)
-    cam_end = fit_camera(cube(RIG1["show_w"], 0.85) + cube(RIG2["show_w"], 0.85), SHOW_PITCH, fit_y=SHOW_FIT_Y)
+    cam_end = fit_camera(cube(RIG1["show_w"], 0.85) + cube(RIG2["show_w"], 0.85), SHOW_PITCH, fit_x=SHOW_FIT_X,
+                         fit_y=SHOW_FIT_Y)
     VIEWS.update(start=cam_start, fill1=cam_fill1, fill2=cam_fill2, end=cam_end)
     markers = obj("CameraMarkers", children=[
         obj("CamStartPos", cam_start, (VIEW_PITCH, 0, 0), id="camstart"),
@@ -664,17 +671,18 @@ def level():
     # the view, the count stays readable and on screen. Only its title
     # shakes (at most twice its size, still inside the screen).
     sy = SIGN_NDC_Y * SIGN_DEPTH * TAN_V
-    sign = obj("Sign", (0, sy, SIGN_DEPTH), children=[
-        obj("Plate", (0, 0, 0.04), comps=[renderer("primitive/roundedbox/1.5x0.42x0.03x0.06", "board", False)]),
-        obj("PlateRim", (0, 0, 0.05), comps=[renderer("primitive/roundedbox/1.56x0.48x0.02x0.07", "boardrim", False)]),
-        obj("Title", (0, 0.095, 0), id="board",
-            comps=[{"type": "Text3D", "text": "Pack 5 in each!", "size": 0.085, "color": [1, 1, 1, 1], "bold": True}]),
-        obj("TargetLine", (0, -0.07, 0), id="targettext",
-            comps=[{"type": "Text3D", "text": "Target :0/10", "size": 0.15, "color": [1, 0.86, 0.3, 1],
+    sign = obj("Sign", (0, sy, SIGN_DEPTH), id="sign", children=[
+        obj("Plate", (0, 0, 0.04), comps=[renderer("primitive/roundedbox/1.14x0.34x0.03x0.05", "board", False)]),
+        obj("PlateRim", (0, 0, 0.05), comps=[renderer("primitive/roundedbox/1.19x0.39x0.02x0.06", "boardrim", False)]),
+        obj("Title", (0, 0.075, 0), id="board",
+            comps=[{"type": "Text3D", "text": "Pack 5 in each!", "size": 0.07, "color": [1, 1, 1, 1], "bold": True}]),
+        obj("TargetLine", (0, -0.055, 0), id="targettext",
+            comps=[{"type": "Text3D", "text": "Target :0/10", "size": 0.12, "color": [1, 0.86, 0.3, 1],
                     "bold": True}])])
     camera = obj("PillCam", cam_start, (VIEW_PITCH, 0, 0), id="cam", tag="MainCamera",
                  comps=[{"type": "Camera", "fieldOfView": 2 * HALF_FOV_V, "depth": 1,
-                         "backgroundTop": [0.3, 0.42, 0.5, 1], "backgroundBottom": [0.86, 0.78, 0.66, 1]}],
+                         "backgroundTop": [0.2, 0.28, 0.38, 1], "backgroundBottom": [0.66, 0.72, 0.78, 1]},
+                        {"type": "ShownInPlay", "target": {"ref": "sign"}}],
                  children=[obj("WinCelebration", (0, -0.4, 4), active=False, children=[
                      obj("ConfettiLeft", (-1.2, 0, 0), (0, 0, -20),
                          comps=[{"type": "ParticleEffect", "preset": "confetti", "playOnAwake": True, "seed": 11}]),
@@ -723,12 +731,12 @@ def level():
 
 MATERIALS = {
     # The table: oiled wood, a green baize play area, a walnut rail.
-    "tray": {"shader": "standard", "colors": {"_Color": [0.66, 0.45, 0.27, 1]},
-             "textures": {"_MainTex": "tex/noise/44"}, "vectors": {"_MainTex_ST": [2, 2, 0, 0]}},
+    "tray": {"shader": "standard", "colors": {"_Color": [0.8, 0.58, 0.36, 1]},
+             "textures": {"_MainTex": "tex/noise/44"}, "vectors": {"_MainTex_ST": [0.5, 0.5, 0, 0]}},
     "felt": {"shader": "standard", "colors": {"_Color": [0.2, 0.48, 0.34, 1]},
              "textures": {"_MainTex": "tex/noise/12"}, "vectors": {"_MainTex_ST": [5, 3, 0, 0]}},
-    "rail": {"shader": "standard", "colors": {"_Color": [0.45, 0.27, 0.15, 1]},
-             "textures": {"_MainTex": "tex/noise/31"}, "vectors": {"_MainTex_ST": [4, 1, 0, 0]}},
+    "rail": {"shader": "standard", "colors": {"_Color": [0.56, 0.34, 0.19, 1]},
+             "textures": {"_MainTex": "tex/noise/31"}, "vectors": {"_MainTex_ST": [0.6, 0.3, 0, 0]}},
     # The compartments: steel trays.
     "pit": {"shader": "standard", "colors": {"_Color": [0.9, 0.92, 0.95, 1]}, "textures": {"_MainTex": "tex/metal/8a9099"}},
     "lidR": {"shader": "standard", "colors": {"_Color": [0.95, 0.45, 0.16, 1]}},
@@ -756,8 +764,8 @@ MATERIALS = {
     "boardrim": {"shader": "unlit", "colors": {"_Color": [0.93, 0.72, 0.28, 1]}},
     # The room: a dark steel stand on a plank floor.
     "stand": {"shader": "standard", "colors": {"_Color": [1, 1, 1, 1]}, "textures": {"_MainTex": "tex/metal/4a4f57"}},
-    "ground": {"shader": "standard", "colors": {"_Color": [1, 1, 1, 1]},
-               "textures": {"_MainTex": "tex/stripes/9a7048/8a623e/10"}, "vectors": {"_MainTex_ST": [1, 6, 0, 0]}},
+    "ground": {"shader": "standard", "colors": {"_Color": [0.62, 0.67, 0.72, 1]},
+               "textures": {"_MainTex": "tex/checker/d8dde2/c6ccd3/2"}, "vectors": {"_MainTex_ST": [12, 8, 0, 0]}},
 }
 
 
