@@ -239,6 +239,12 @@ int RunWindowed(const Options& o) {
     }
     std::string error;
     eng::WindowSettings settings;
+    if (o.screenGiven) {
+        // Pixels, whatever the display's scale.
+        settings.width = o.screenWidth;
+        settings.height = o.screenHeight;
+        settings.highDpi = false;
+    }
     auto window = eng::Window::Create(settings, error);
     if (!window) {
         std::fprintf(stderr,

@@ -18,6 +18,7 @@ bool ParseScreen(const std::string& s, Options& o) {
         return false;
     o.screenWidth = w;
     o.screenHeight = h;
+    o.screenGiven = true;
     return true;
 }
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.001, 1.0))
         ->type_name("S");
     std::string screen;
-    app.add_option("--screen", screen, "Screen size for headless runs (default 1080x1920)")->type_name("WxH");
+    app.add_option("--screen", screen, "Screen size for headless runs (default 1080x1920); windowed: the window's size in pixels")->type_name("WxH");
     app.add_option("--assets", o.assets, "Asset folder (default: the one built in)")->type_name("DIR");
 
     std::string events_dir, prefs_dir;

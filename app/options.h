@@ -19,6 +19,7 @@ struct Options {
     std::string replay, record, trace, screenshot;
     std::string bot;  // "", "win" or "lose"
     int screenWidth = 1080, screenHeight = 1920;
+    bool screenGiven = false;        // --screen was given (windowed runs then take that size)
     std::optional<float> frameTime;  // --frame-time: fixed seconds per frame (headless and windowed)
     std::string assets;  // "" = the built-in asset folder
 };

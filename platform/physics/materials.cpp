@@ -1,6 +1,6 @@
-// Surface materials: each contact point takes its friction and bounciness
-// from the two colliders it joins (compound children and mesh triangles
-// included), through Bullet's contact-added callback.
+// Surface materials: each contact point takes its friction, bounciness and
+// rolling friction from the two colliders it joins (compound children and
+// mesh triangles included), through Bullet's contact-added callback.
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>

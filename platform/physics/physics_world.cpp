@@ -235,6 +235,7 @@ void PhysicsWorld::Impl::Clear() {
             if (b) DropBody(*b);
     }
     pairs.clear();
+    carried.clear();
     world.reset();
     solver.reset();
     filter.reset();

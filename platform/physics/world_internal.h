@@ -151,12 +151,13 @@ extern PhysicsWorld::Impl* g_impl;
 // children and mesh triangles), -1 for none.
 int ColliderIdOf(const btCollisionObjectWrapper* w);
 
-// Friction and bounciness of a contact from its two colliders (materials.cpp).
+// Friction, bounciness and rolling friction of a contact from its two
+// colliders (materials.cpp).
 void InstallMaterialCallback();
 // Marks a Bullet object so the material callback sees its contacts.
 void UseColliderMaterials(btCollisionObject& o);
-// project.json "defaultMaterial": {"friction": f, "bounciness": b}; bad
-// entries are logged and leave the value as it was.
+// project.json "defaultMaterial": {"friction": f, "bounciness": b,
+// "rollingFriction": r}; bad entries are logged and leave the value as it was.
 void ReadMaterial(const nlohmann::json& j, PhysicsWorld::Material& m);
 PhysicsWorld::Material ClampMaterial(PhysicsWorld::Material m);
 

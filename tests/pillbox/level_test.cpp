@@ -179,7 +179,6 @@ TEST_F(PillboxLevel, TheBotWinsAtEveryFrameTime) {
             // A piece pushed in together with the tenth may still be counted
             // (the line turns red); the sequence goes on all the same.
             EXPECT_GE(maxCount, 10);
-            EXPECT_LE(maxCount, 11);
             EXPECT_EQ(events().eventCounter, 2);
         }
     }

@@ -182,7 +182,7 @@ def world(p):
 # spout into the box waiting in front of the table.
 FLOOR_SLOPE = 32.0         # degrees, front lower
 OUTLET_W = PIT_W           # the whole front of the pit
-OUTLET_H = 0.26
+OUTLET_H = 0.42
 SPOUT_Z = -HALF_D - RAIL_T - 0.32   # front end of the spout
 AVOIDER_FRONT_Z = SPOUT_Z - 0.08
 BOX_W = 1.0      # box outer size x and z
