@@ -257,7 +257,8 @@ TEST_F(PillboxLevel, TheBotWinsThroughTheJoystickForEachSeed) {
             // ... into the show's view.
             const eng::Vec3 p = eng::Camera::main()->WorldToScreenPoint(Obj(b).transform().position());
             EXPECT_TRUE(p.z > 0 && p.x > 0.1f * eng::Screen::width() && p.x < 0.9f * eng::Screen::width()) << b;
-            EXPECT_TRUE(p.y > 0.25f * eng::Screen::height() && p.y < 0.75f * eng::Screen::height()) << b;
+            // (under the win panel, which covers the middle of the screen)
+            EXPECT_TRUE(p.y > 0.02f * eng::Screen::height() && p.y < 0.26f * eng::Screen::height()) << b;
         }
         std::printf("seed %llu: won in %d frames (%.1f s)\n", static_cast<unsigned long long>(seed), frames,
                     frames / 60.f);

@@ -271,8 +271,10 @@ TAN_H = TAN_V * SCREEN_ASPECT
 FIT_X = 0.9                # |ndc x| allowed for the play
 FIT_Y = (-0.6, 0.34)       # ndc y allowed: above the joystick, below the sign
 SHOW_PITCH = 24.0
-SHOW_FIT_Y = (-0.32, 0.26)
-SHOW_FIT_X = 0.7
+# The show puts the turning cans in the band under the win panel, where
+# they stay in sight once the level is won.
+SHOW_FIT_Y = (-0.94, -0.52)
+SHOW_FIT_X = 0.8
 SIGN_DEPTH = 3.0           # the sign, a child of the camera
 SIGN_NDC_Y = 0.55
 VIEWS = {}                 # filled by level(), for the report
