@@ -158,6 +158,7 @@ int Loop(eng::Runtime& rt, const Options& o, int frames, Pump pump, FrameTime fr
         if (bot) bot->BeforeFrame();
         if (monkey) monkey->BeforeFrame();
         float dt = frame_time();
+        if (o.frameTime) dt = *o.frameTime;
         if (auto replay_dt = eng::InputSystem::Get().ReplayDeltaTime()) dt = *replay_dt;
         rt.Frame(dt);
         ++ran;
@@ -173,7 +174,7 @@ int Loop(eng::Runtime& rt, const Options& o, int frames, Pump pump, FrameTime fr
     // A screenshot of a bot's run shows the end panel once it has settled.
     if (bot && outcome != BotRunner::Outcome::Playing && outcome != BotRunner::Outcome::Failed &&
         !o.screenshot.empty()) {
-        for (int i = 0; i < kScreenshotSettleFrames && pump(); ++i) rt.Frame(frame_time());
+        for (int i = 0; i < kScreenshotSettleFrames && pump(); ++i) rt.Frame(o.frameTime.value_or(frame_time()));
     }
     if (!o.screenshot.empty() && !rt.renderer().SaveScreenshot(o.screenshot)) {
         std::fprintf(stderr, "tiny-armory: could not write the screenshot %s\n", o.screenshot.c_str());
@@ -267,8 +268,10 @@ int RunWindowed(const Options& o) {
     std::string error;
     eng::WindowSettings settings;
     if (o.screenSet) {
+        // Pixels, whatever the display's scale.
         settings.width = o.screenWidth;
         settings.height = o.screenHeight;
+        settings.highDpi = false;
     }
     auto window = eng::Window::Create(settings, error);
     if (!window) {

@@ -95,6 +95,11 @@ int main(int argc, char** argv) {
                        "end state; exit 5 on a hook error. --seed repeats a run")
             ->check(CLI::Range(0.1, 86400.0))
             ->type_name("SECONDS");
+    app.add_option("--frame-time", o.frameTime,
+                   "Fixed frame time in seconds (headless default 1/60; windowed: the real time), e.g. 0.025 "
+                   "to play at 40 frames per second")
+        ->check(CLI::Range(0.001, 1.0))
+        ->type_name("S");
     std::string screen;
     app.add_option("--screen", screen,
                    "Screen size in pixels: headless (default 1080x1920), or the window's (default 540x960)")

@@ -22,6 +22,7 @@ struct Options {
     double monkey = 0;  // --monkey SECONDS of random input (0 = off)
     int screenWidth = 1080, screenHeight = 1920;
     bool screenSet = false;  // --screen given: also the window's size
+    std::optional<float> frameTime;  // --frame-time: fixed seconds per frame (headless and windowed)
     std::string assets;  // "" = the built-in asset folder
 
     // prefs: edits (--set KEY=int:N|string:TEXT, --delete KEY) and --json.

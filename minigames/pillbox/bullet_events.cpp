@@ -1,7 +1,6 @@
 #include "minigames/pillbox/bullet_events.h"
 
 #include "frame/game_manager.h"
-#include "minigames/pillbox/carrying.h"
 #include "minigames/pillbox/counting.h"
 #include "minigames/pillbox/steering.h"
 #include "platform/core/log.h"
@@ -174,9 +173,6 @@ void BulletEvents::BoxComes(const eng::Ref<eng::GameObject>& box, const char* fi
 void BulletEvents::IlacShow() {
     eng::GameObject* box1 = BulletBox1.get();
     eng::GameObject* box2 = BulletBox2.get();
-    // The boxes carry their pieces up exactly (see carrying.h).
-    for (eng::GameObject* box : {box1, box2})
-        if (box) HoldPiecesIn(*box);
     if (box2) {
         eng::tween::LocalMoveTo(box2->transform(), kShowBox2, kShowSeconds).SetDelay(kShowDelay);
         eng::tween::LocalRotateTo(box2->transform(), kShowEuler, kShowSeconds).SetDelay(kShowDelay);

@@ -1,8 +1,8 @@
 #include "minigames/pillbox/register.h"
 
 #include "minigames/pillbox/bullet_events.h"
-#include "minigames/pillbox/carrying.h"
 #include "minigames/pillbox/counting.h"
+#include "minigames/pillbox/presentation.h"
 #include "minigames/pillbox/steering.h"
 #include "platform/core/registry.h"
 
@@ -63,7 +63,7 @@ void RegisterPillboxComponents(eng::Registry& r) {
         .Field("pillCounter", &TrueBulletCounter::pillCounter)
         .Field("BulletEvents", &TrueBulletCounter::BulletEvents);
 
-    r.Add<HeldInPlace>("HeldInPlace");
+    r.Add<ShownInPlay>("ShownInPlay").Field("target", &ShownInPlay::target);
 
     r.Add<CubukControlller>("CubukControlller")
         .Field("ProcessedMouseControl", &CubukControlller::ProcessedMouseControl)

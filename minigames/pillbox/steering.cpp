@@ -1,5 +1,6 @@
 #include "minigames/pillbox/steering.h"
 
+#include "frame/ui_manager.h"
 #include "minigames/pillbox/bullet_events.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/core/log.h"
@@ -37,9 +38,19 @@ void NoBody(const eng::Component& c, bool& reported) {
 
 // --- CubukControlller ---
 
+bool CubukControlller::PlayerHolds() {
+    const bool held = eng::Input::GetMouseButton(0);
+    if (held && !was_held_) {
+        UIManager* ui = UIManager::Instance.get();
+        start_press_ = ui && ui->ShowStartPanel();
+    }
+    was_held_ = held;
+    return held && !start_press_;
+}
+
 void CubukControlller::FixedUpdate() {
     eng::Transform& t = transform();
-    if (eng::Input::GetMouseButton(0)) {
+    if (PlayerHolds()) {
         eng::Destroy(TutorialText);
         const eng::Vec2 axes = Axes(*this, virtualStick, "virtualStick", reported_);
         const float dt = eng::Time::deltaTime();

@@ -26,6 +26,9 @@ inline constexpr float kStickTurn = 7.25f;
 inline constexpr const char* kAvoiderName = "Avoider";
 
 // Moves the stick in the world's X-Z plane while the pointer is held.
+// The press that starts the level (one that began while the frame's start
+// panel was up) is not a touch of the stick: it neither removes the
+// tutorial nor steers, so the tutorial stays until the first real push.
 class CubukControlller : public eng::Component {
 public:
     static constexpr const char* kRefTypeName = "CubukControlller";
@@ -46,6 +49,10 @@ private:
     float posZ = 0;  // Z velocity set at the last held step
     bool reported_ = false;       // missing joystick reported
     bool reported_body_ = false;  // missing rigid body reported
+    bool was_held_ = false;       // pointer held at the last step
+    bool start_press_ = false;    // the current press began on the start panel
+
+    bool PlayerHolds();
 };
 
 // Moves a pill box in the world's X-Y plane while enabled; docks it at the

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -33,6 +34,17 @@ public:
     bool isTrigger = false;
     // Local-space offset of the shape from the object's origin (not used by MeshCollider).
     Vec3 center{0, 0, 0};
+    // Surface material; unset means the project's default ("defaultMaterial"
+    // in project.json, else friction 0.6 and bounciness 0). A contact's
+    // friction is the product of its two colliders' (0.6 each: 0.36), its
+    // bounciness the larger of the two (0 no bounce, 1 keeps the speed;
+    // impacts slower than 0.2 units/s never bounce). Read as contacts form.
+    std::optional<float> friction;    // >= 0
+    std::optional<float> bounciness;  // 0..1
+    // Resistance to rolling, as a lever arm in world units (0 rolls for
+    // ever, 0.01 stops a rolling pencil soon); the larger of the two
+    // colliders' counts. Default: the project's (0).
+    std::optional<float> rollingFriction;  // >= 0
 
     virtual Shape shape() const = 0;
     // The nearest Rigidbody on this object or an ancestor, or nullptr.

@@ -128,6 +128,7 @@ PhysicsWorld::Impl::Impl() {
     g_impl = this;
     gCompoundChildShapePairCallback = phys::ChildPairFilter;
     gCompoundCompoundChildShapePairCallback = phys::ChildPairFilter;
+    phys::InstallMaterialCallback();
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -168,7 +169,7 @@ void PhysicsWorld::Impl::EnsureWorld() {
     filter = std::make_unique<phys::OverlapFilter>(*this);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = phys::MakeWorld(*this, dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(ToBt(gravity));
     // Static and sleeping objects keep their bounds; moved ones are updated by hand.
     world->setForceUpdateAllAabbs(false);
@@ -177,6 +178,7 @@ void PhysicsWorld::Impl::EnsureWorld() {
 void PhysicsWorld::Impl::Configure(const nlohmann::json& p) {
     configured = true;
     matrix.fill(0xffffffffu);
+    material = {};
     ConfigureFrom(p);
     if (world) world->setGravity(ToBt(gravity));
     RefreshFiltering();
@@ -192,6 +194,7 @@ void PhysicsWorld::Impl::ConfigureFrom(const nlohmann::json& p) {
         else
             log::Warning("project.json: \"gravity\" must be [x, y, z]; keeping (0, -9.81, 0)");
     }
+    if (auto it = p.find("defaultMaterial"); it != p.end()) phys::ReadMaterial(*it, material);
     // Pairs of layers that never collide; "ignoreCollisions" is the same list.
     for (const char* key : {"layerCollisions", "ignoreCollisions"}) {
         auto it = p.find(key);
@@ -235,6 +238,7 @@ void PhysicsWorld::Impl::Clear() {
             if (b) DropBody(*b);
     }
     pairs.clear();
+    carried.clear();
     world.reset();
     solver.reset();
     filter.reset();
@@ -351,6 +355,7 @@ btRigidBody* PhysicsWorld::Impl::BulletBody(const Rigidbody& rb) const {
 // Bullet objects
 
 void PhysicsWorld::Impl::AddObject(btCollisionObject* o) {
+    phys::UseColliderMaterials(*o);
     if (auto* rb = btRigidBody::upcast(o)) world->addRigidBody(rb, 1, -1);
     else world->addCollisionObject(o, 1, -1);
     ++simulated;
@@ -858,6 +863,8 @@ void PhysicsWorld::Impl::Rebuild(BodyRec& b, Rigidbody& rb) {
     b.paramsDirty = true;
     b.rebuild = false;
     b.version = t.version();
+    b.carryPending = false;  // rebuilt where the transform is: a teleport
+    RememberPlacement(b, t);
     b.wasActive = true;
     WakeAround(b.body.get());
 }
@@ -899,6 +906,7 @@ void PhysicsWorld::Impl::SyncBody(BodyRec& b, float dt, bool step) {
     } else {
         uint64_t v = rb.transform().version();
         if (v != b.version) {
+            if (!b.kinematic) NoteMove(b, rb.transform());
             btTransform pose = BodyPose(b, rb.transform());
             b.body->setWorldTransform(pose);
             if (!b.kinematic) {
@@ -908,6 +916,7 @@ void PhysicsWorld::Impl::SyncBody(BodyRec& b, float dt, bool step) {
             }
             world->updateSingleAabb(b.body.get());
             b.version = v;
+            RememberPlacement(b, rb.transform());
         }
     }
     ApplyParams(b, rb, dt);
@@ -940,6 +949,7 @@ void PhysicsWorld::Impl::SyncBody(BodyRec& b, float dt, bool step) {
         }
         rb.pending_ = {};
     }
+    if (step && b.carryPending) BeginCarry(b, dt);
 }
 
 // ---------------------------------------------------------------------------
@@ -991,6 +1001,7 @@ void PhysicsWorld::Impl::WriteBack() {
     for (auto& [depth, b] : moving) {
         if (!b->ref.get()) continue;
         b->version = b->ref->transform().version();
+        RememberPlacement(*b, b->ref->transform());
         for (int id : b->children)
             if (ColliderRec* c = ColliderOf(id))
                 if (Collider* col = c->ref.get()) c->version = col->transform().version();
@@ -1422,6 +1433,15 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
     if (impl_->world) impl_->world->setGravity(ToBt(g));
     for (auto& b : impl_->bodies)
         if (b && b->inWorld) b->body->activate(true);
+}
+
+PhysicsWorld::Material PhysicsWorld::defaultMaterial() const {
+    impl_->EnsureConfigured();
+    return impl_->material;
+}
+void PhysicsWorld::SetDefaultMaterial(const Material& m) {
+    impl_->EnsureConfigured();
+    impl_->material = phys::ClampMaterial(m);
 }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {

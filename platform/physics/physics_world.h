@@ -34,7 +34,7 @@ public:
     // that are still alive are picked up again at the next step.
     void Clear();
 
-    // Reads "gravity" ([x, y, z]) and "layerCollisions" (or "ignoreCollisions":
+    // Reads "gravity" ([x, y, z]), "defaultMaterial" and "layerCollisions" (or "ignoreCollisions":
     // a list of layer pairs, by name or index, that do NOT collide) from
     // project data; the matrix starts from "everything collides".
     // Without a call, the world reads eng::data::Project() when first used.
@@ -43,6 +43,16 @@ public:
 
     Vec3 gravity() const;
     void SetGravity(const Vec3& g);  // units/s^2, (0, -9.81, 0) by default
+
+    // The surface material of colliders that set none (project.json
+    // "defaultMaterial": {"friction": 0.6, "bounciness": 0, "rollingFriction": 0}).
+    struct Material {
+        float friction = 0.6f;    // >= 0
+        float bounciness = 0.f;   // 0..1
+        float rollingFriction = 0.f;  // >= 0, world units
+    };
+    Material defaultMaterial() const;
+    void SetDefaultMaterial(const Material& m);  // out-of-range values are clamped
 
     // The layer collision matrix (symmetric; every pair collides by default).
     // It applies to contacts, triggers and the compound children of bodies.

@@ -89,6 +89,21 @@ std::string ReadDirection(CapsuleCollider& c, const Json& j, LoadContext&) {
     return "expected 0, 1, 2 or \"X\", \"Y\", \"Z\", got " + codec::Describe(j);
 }
 
+// "friction" and "rollingFriction" (0 or more), "bounciness" (0..1) of a collider; absent: the project's default.
+std::function<std::string(Collider&, const Json&, LoadContext&)> MaterialValue(std::optional<float> Collider::*member,
+                                                                              float max) {
+    return [member, max](Collider& c, const Json& j, LoadContext&) -> std::string {
+        float v = 0;
+        std::string err = codec::ReadFloat(j, v);
+        if (!err.empty()) return err;
+        if (!(v >= 0) || !(v <= max))
+            return "must be " + std::string(max > 1 ? "0 or more" : "between 0 and 1") + ", got " +
+                   codec::Describe(j);
+        c.*member = v;
+        return {};
+    };
+}
+
 std::string ReadSize(BoxCollider& c, const Json& j, LoadContext&) {
     Vec3 v;
     std::string err = codec::ReadFloats(j, &v.x, 3);
@@ -108,7 +123,12 @@ void RegisterPhysicsComponents(Registry& r) {
         .Field("useGravity", &Rigidbody::useGravity)
         .Field("isKinematic", &Rigidbody::isKinematic)
         .FieldFn("constraints", ReadConstraints);
-    r.AddAbstract<Collider>("Collider").Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center);
+    r.AddAbstract<Collider>("Collider")
+        .Field("isTrigger", &Collider::isTrigger)
+        .Field("center", &Collider::center)
+        .FieldFn("friction", MaterialValue(&Collider::friction, 3.4e38f))
+        .FieldFn("bounciness", MaterialValue(&Collider::bounciness, 1.f))
+        .FieldFn("rollingFriction", MaterialValue(&Collider::rollingFriction, 3.4e38f));
     r.Add<BoxCollider>("BoxCollider").Base<Collider>().FieldFn("size", ReadSize);
     r.Add<SphereCollider>("SphereCollider")
         .Base<Collider>()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
@@ -106,6 +107,15 @@ struct BodyRec {
     Vec3 gravity{0, 0, 0};
     uint32_t layerBits = 0;     // layers of its children
     uint32_t collideBits = 0;   // layers any child collides with
+    // Carrying by its parent (carry.cpp): where the body was last placed
+    // (parent and local pose), and the motion the parent gave it since.
+    Ref<Transform> carrier;
+    Vec3 localPos{0, 0, 0};
+    Quat localRot{1, 0, 0, 0};
+    bool placed = false;
+    bool carryPending = false;  // ancestors moved it since the last step
+    btTransform carryFrom;      // body pose before those moves
+    btVector3 carryLin{0, 0, 0}, carryAng{0, 0, 0};  // carried velocity in this step
 };
 
 // One touching or overlapping pair of colliders in a step.
@@ -129,6 +139,28 @@ struct Event {
 class Dispatcher;
 class OverlapFilter;
 class JointSet;
+
+// The dynamics world: Bullet's, with the carried motion of bodies taken off
+// before poses are integrated (carry.cpp).
+std::unique_ptr<btDiscreteDynamicsWorld> MakeWorld(PhysicsWorld::Impl& w, btDispatcher* dispatcher,
+                                                   btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                                                   btCollisionConfiguration* config);
+
+// The world in use (set while one exists).
+extern PhysicsWorld::Impl* g_impl;
+// The collider a Bullet wrapper stands for (walking up through compound
+// children and mesh triangles), -1 for none.
+int ColliderIdOf(const btCollisionObjectWrapper* w);
+
+// Friction, bounciness and rolling friction of a contact from its two
+// colliders (materials.cpp).
+void InstallMaterialCallback();
+// Marks a Bullet object so the material callback sees its contacts.
+void UseColliderMaterials(btCollisionObject& o);
+// project.json "defaultMaterial": {"friction": f, "bounciness": b,
+// "rollingFriction": r}; bad entries are logged and leave the value as it was.
+void ReadMaterial(const nlohmann::json& j, PhysicsWorld::Material& m);
+PhysicsWorld::Material ClampMaterial(PhysicsWorld::Material m);
 
 }  // namespace phys
 
@@ -187,6 +219,7 @@ struct PhysicsWorld::Impl {
     bool membershipDirty = true;
 
     Vec3 gravity{0, -9.81f, 0};
+    PhysicsWorld::Material material;  // colliders' default
     std::array<uint32_t, 32> matrix;
     bool configured = false;
 
@@ -198,6 +231,18 @@ struct PhysicsWorld::Impl {
     std::vector<phys::Event> events;
     std::vector<btCollisionObject*> candidates;
     std::vector<std::pair<int, phys::BodyRec*>> moving;
+    std::vector<int> carried;  // bodies carried in the current step
+
+    // --- carried bodies (carry.cpp) ---
+    // The transform of dynamic body `b` moved since the last sync: notes
+    // whether its ancestors moved it (a carry) or it was written (a teleport).
+    void NoteMove(phys::BodyRec& b, const Transform& t);
+    // Remembers the body's parent and local pose as placed now.
+    void RememberPlacement(phys::BodyRec& b, const Transform& t);
+    // Before a step: gives a carried body the velocity of its carried motion.
+    void BeginCarry(phys::BodyRec& b, float dt);
+    // Inside the step, after the solver: takes the carried velocity off again.
+    void EndCarry();
 
 private:
     void ConfigureFrom(const nlohmann::json& project);

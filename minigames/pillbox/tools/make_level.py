@@ -182,7 +182,7 @@ def world(p):
 # spout into the box waiting in front of the table.
 FLOOR_SLOPE = 32.0         # degrees, front lower
 OUTLET_W = PIT_W           # the whole front of the pit
-OUTLET_H = 0.26
+OUTLET_H = 0.42
 SPOUT_Z = -HALF_D - RAIL_T - 0.32   # front end of the spout
 AVOIDER_FRONT_Z = SPOUT_Z - 0.08
 BOX_W = 1.0      # box outer size x and z
@@ -259,6 +259,78 @@ def rig_for(box, side):
 RIG1 = rig_for(1, +1)
 RIG2 = rig_for(2, -1)
 
+# ---------------------------------------------------------------- the level's camera
+# The level brings its own camera (the main camera while the level plays), so
+# the views can be centred on the stick's range. Every view keeps the tray
+# and the active box whole on a portrait screen between the sign at the top
+# (under the level badge) and the joystick at the bottom.
+VIEW_PITCH = 38.0          # looking down on the tray
+SCREEN_ASPECT = 540 / 960  # width / height (1080x1920 alike)
+TAN_V = math.tan(math.radians(HALF_FOV_V))
+TAN_H = TAN_V * SCREEN_ASPECT
+FIT_X = 0.9                # |ndc x| allowed for the play
+FIT_Y = (-0.6, 0.34)       # ndc y allowed: above the joystick, below the sign
+SHOW_PITCH = 24.0
+# The show puts the turning cans in the band under the win panel, where
+# they stay in sight once the level is won.
+SHOW_FIT_Y = (-0.94, -0.52)
+SHOW_FIT_X = 0.8
+SIGN_DEPTH = 3.0           # the sign, a child of the camera
+SIGN_NDC_Y = 0.55
+VIEWS = {}                 # filled by level(), for the report
+
+
+def cam_axes(pitch):
+    a = math.radians(pitch)
+    return (1, 0, 0), (0, math.cos(a), math.sin(a)), (0, -math.sin(a), math.cos(a))
+
+
+def ndc(cam, pitch, pt):
+    r, u, f = cam_axes(pitch)
+    v = sub(pt, cam)
+    z = dot(v, f)
+    return dot(v, r) / (z * TAN_H), dot(v, u) / (z * TAN_V), z
+
+
+def fit_camera(points, pitch, fit_x=FIT_X, fit_y=FIT_Y):
+    """Camera position (P-relative) at `pitch` that fits every point into the
+    screen box, as close as it can."""
+    r, u, f = cam_axes(pitch)
+    centre = scale(tuple(map(sum, zip(*points))), 1 / len(points))
+    want_x, want_y = 0.0, (fit_y[0] + fit_y[1]) / 2
+    best = None
+    lo, hi = 2.0, 40.0
+    for _ in range(40):
+        dist = (lo + hi) / 2
+        cam = sub(centre, scale(f, dist))
+        for _ in range(30):  # centre the points' box on the wanted spot
+            xs, ys = zip(*[ndc(cam, pitch, q)[:2] for q in points])
+            mx, my = (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
+            cam = add(cam, add(scale(r, (mx - want_x) * dist * TAN_H), scale(u, (my - want_y) * dist * TAN_V)))
+        xs, ys = zip(*[ndc(cam, pitch, q)[:2] for q in points])
+        fits = max(abs(x) for x in xs) <= fit_x and min(ys) >= fit_y[0] and max(ys) <= fit_y[1]
+        if fits:
+            best, hi = cam, dist
+        else:
+            lo = dist
+    return best
+
+
+def table_outline(q):
+    """Corners of the tray (rails, body, spouts and plugs) with the table at q."""
+    pts = []
+    for x in (-END_X - 0.3, END_X + 0.3):  # the lids stand out past the ends
+        for y in (RAIL_H + 0.05, BODY_BOTTOM - 0.1):
+            for z in (AVOIDER_FRONT_Z, HALF_D + RAIL_T):
+                pts.append(tilted(q, (x, y, z)))
+        pts.append(tilted(q, (x, SPOUT_Y - FLOOR_T, AVOIDER_FRONT_Z)))
+    return pts
+
+
+def cube(c, h):
+    return [add(c, (dx, dy, dz)) for dx in (-h, h) for dy in (-h, h) for dz in (-h, h)]
+
+
 # Floor of the room, below where the boxes wait and dock.
 GROUND_Y = min(RIG1["arrive_w"][1], RIG2["arrive_w"][1]) - BOX_H / 2 - 0.35
 
@@ -277,8 +349,18 @@ def renderer(mesh, mat, shadows=True):
     return c
 
 
-def box_collider(size, center=None, trigger=False, enabled=True):
+# Surfaces the pieces must slide off on their own (the pits, spouts and
+# outlets: slick), and the rest at the project's default.
+SLICK = 0.05
+# Cartridges roll a little when pushed, then stop (and never creep away on
+# their own).
+ROLLING = 0.01
+
+
+def box_collider(size, center=None, trigger=False, enabled=True, friction=None):
     c = {"type": "BoxCollider", "size": r4(size)}
+    if friction is not None:
+        c["friction"] = friction
     if center:
         c["center"] = r4(center)
     if trigger:
@@ -302,7 +384,7 @@ def obj(name, pos=None, rot_e=None, comps=None, children=None, **kw):
     return o
 
 
-def solid(name, lo, hi, mat, visible=True, shadows=True, pad=(0, 0, 0)):
+def solid(name, lo, hi, mat, visible=True, shadows=True, pad=(0, 0, 0), friction=None):
     """A box between two corners, with a solid collider. `pad` grows the
     collider (not the model) on one side per axis (sign = which side): thick
     colliders keep squeezed pieces on the right side of a wall."""
@@ -313,7 +395,7 @@ def solid(name, lo, hi, mat, visible=True, shadows=True, pad=(0, 0, 0)):
         comps.append(renderer(box_mesh(size), mat, shadows))
     csize = tuple(a + abs(p) for a, p in zip(size, pad))
     ccentre = tuple(p / 2 for p in pad)
-    comps.append(box_collider(csize, ccentre if any(pad) else None))
+    comps.append(box_collider(csize, ccentre if any(pad) else None, friction=friction))
     return obj(name, centre, comps=comps)
 
 
@@ -352,23 +434,23 @@ def compartment(side):
         cx, cy, cz = (x0 + x1) / 2, floor_y(mid_z) - thick / 2 * cos_s, mid_z + thick / 2 * math.sin(math.radians(FLOOR_SLOPE))
         parts.append(obj(nm + s, (cx, cy, cz), (-FLOOR_SLOPE, 0, 0),
                          comps=[renderer(box_mesh((x1 - x0, thick, length)), "pit"),
-                                box_collider((x1 - x0, thick, length))]))
+                                box_collider((x1 - x0, thick, length), friction=SLICK)]))
     bottom = SPOUT_Y - FLOOR_T - 0.06
     # Inner wall under the mouth's edge, down to the floor.
     ix0, ix1 = sorted((side * (MOUTH_X - 0.06), side * MOUTH_X))
     parts.append(solid("PitWall" + s, (ix0, bottom, PIT_FRONT_Z), (ix1, BODY_BOTTOM, PIT_BACK_Z), "tray",
-                       pad=(0, 0, 0)))
+                       pad=(0, 0, 0), friction=SLICK))
     # Side walls of the spout.
     for xe in (x0, x1):
         parts.append(solid("SpoutSide" + s, (xe - 0.03, bottom, SPOUT_Z), (xe + 0.03, OUTLET_FLOOR_Y + OUTLET_H, -HALF_D),
-                           "rail"))
+                           "rail", friction=SLICK))
     ox0, ox1 = x0, x1
     # Deck behind the pit.
     parts.append(solid("Deck" + s, (x0, BODY_BOTTOM, PIT_BACK_Z), (x1, 0, HALF_D), "tray"))
     # Outer end wall.
     wx0, wx1 = sorted((side * PIT_OUT_X, side * END_X))
     parts.append(solid("EndWall" + s, (wx0, bottom, -HALF_D - RAIL_T), (wx1, RAIL_H, HALF_D + RAIL_T), "rail",
-                       pad=(0, 0, 0)))
+                       pad=(0, 0, 0), friction=SLICK))
     # The front rail over the outlet.
     rz0, rz1 = -HALF_D - RAIL_T, -HALF_D
     parts.append(solid("OutletTop" + s, (ox0, OUTLET_FLOOR_Y + OUTLET_H, rz0), (ox1, RAIL_H, rz1), "rail"))
@@ -433,7 +515,7 @@ def table():
     geo += compartment(-1)
     return obj("TablePivot", (0, 0, 0), to_euler(PIVOT_Q), children=[
         obj("BulletTable", id="table", rot_e=R0_EULER,
-            children=[obj("Pieces", id="pieces", comps=[{"type": "HeldInPlace"}]), obj("Geometry", rot_e=to_euler(GEOM_Q), children=geo)])])
+            children=[obj("Pieces", id="pieces"), obj("Geometry", rot_e=to_euler(GEOM_Q), children=geo)])])
 
 
 def pieces():
@@ -450,7 +532,8 @@ def pieces():
         case_len = length - tip_r * 1.6
         out.append(obj("Cartridge%02d" % (i + 1), (x, radius + 0.005, z), (0, yaw, 0), tag="bullets",
                        comps=[{"type": "Rigidbody", "mass": 0.2, "drag": 0.3, "angularDrag": 0.4},
-                              {"type": "CapsuleCollider", "radius": radius, "height": length, "direction": "Z"},
+                              {"type": "CapsuleCollider", "radius": radius, "height": length, "direction": "Z",
+                               "rollingFriction": ROLLING},
                               {"type": "BulletScript", "assulRiffleBullet": rifle}],
                        children=[obj("Case", (0, 0, -length / 2 + case_len / 2), (90, 0, 0),
                                      comps=[renderer("primitive/cylinder/%gx%g" % (radius, case_len), "brass")]),
@@ -472,8 +555,13 @@ def stick():
                        "TutorialText": {"ref": "tutorial"}}],
                children=[obj("Shaft", comps=[renderer("primitive/roundedbox/%gx0.15x0.8x0.05" % (2 * STICK_HALF_W),
                                                       "stick")]),
-                         obj("Grip", (0, 0.1, -0.28),
-                             comps=[renderer("primitive/cylinder/0.05x0.14", "grip")])])
+                         obj("BandFront", (0, 0, -0.25), comps=[renderer(box_mesh((2 * STICK_HALF_W + 0.01, 0.155, 0.06)),
+                                                                         "stickband", False)]),
+                         obj("BandBack", (0, 0, 0.25), comps=[renderer(box_mesh((2 * STICK_HALF_W + 0.01, 0.155, 0.06)),
+                                                                        "stickband", False)]),
+                         # A tall handle with a ball on top, the part the player watches.
+                         obj("Grip", (0, 0.3, 0), comps=[renderer("primitive/cylinder/0.04x0.5", "grip")]),
+                         obj("Knob", (0, 0.6, 0), comps=[renderer("primitive/sphere/0.14", "stick")])])
 
 
 def pill_box(box, side):
@@ -490,12 +578,25 @@ def pill_box(box, side):
                       ("WallFront", (0, 0, -BOX_W / 2 + BOX_WALL / 2), (inner, BOX_H, BOX_WALL)),
                       ("WallBack", (0, 0, BOX_W / 2 - BOX_WALL / 2), (inner, BOX_H, BOX_WALL))):
         body.append(obj(nm, c, comps=[renderer(box_mesh(sz), mat), box_collider(sz)]))
-    body.append(obj("Band", (0, -0.08, -BOX_W / 2 - 0.004),
-                    comps=[renderer(box_mesh((BOX_W * 0.7, 0.2, 0.01)), "label", False)]))
-    body.append(obj("Cross", (0, -0.08, -BOX_W / 2 - 0.012),
-                    comps=[renderer(box_mesh((0.09, 0.16, 0.01)), "cross" + ("" if box == 1 else "2"), False)]))
-    body.append(obj("CrossBar", (0, -0.08, -BOX_W / 2 - 0.012),
-                    comps=[renderer(box_mesh((0.16, 0.09, 0.01)), "cross" + ("" if box == 1 else "2"), False)]))
+    # Stencilled band and marking on the front, a dark rim round the opening
+    # and a carry handle on each side: an ammunition can.
+    # The same band and marking on all four sides (the show turns the cans).
+    for face, yaw in (("Front", 0), ("Left", 90), ("Back", 180), ("Right", -90)):
+        out = rot(euler((0, yaw, 0)), (0, 0, -1))
+        band_at = add((0, -0.05, 0), scale(out, BOX_W / 2 + 0.004))
+        mark_at = add((0, -0.05, 0), scale(out, BOX_W / 2 + 0.02))
+        body.append(obj("Band" + face, band_at, (0, yaw, 0),
+                        comps=[renderer(box_mesh((BOX_W * 0.86, 0.26, 0.012)), "label", False)]))
+        body.append(obj("Marking" + face, mark_at, (0, yaw, 0),
+                        comps=[{"type": "Text3D", "text": "AMMO" if box == 1 else "7.62 MM",
+                                "size": 0.17 if box == 1 else 0.14, "color": [0.12, 0.13, 0.1, 1], "bold": True}]))
+    for nm, c, sz in (("RimFront", (0, BOX_H / 2 - 0.02, -BOX_W / 2 + 0.02), (BOX_W + 0.02, 0.05, 0.06)),
+                      ("RimBack", (0, BOX_H / 2 - 0.02, BOX_W / 2 - 0.02), (BOX_W + 0.02, 0.05, 0.06)),
+                      ("RimLeft", (-BOX_W / 2 + 0.02, BOX_H / 2 - 0.02, 0), (0.06, 0.05, BOX_W + 0.02)),
+                      ("RimRight", (BOX_W / 2 - 0.02, BOX_H / 2 - 0.02, 0), (0.06, 0.05, BOX_W + 0.02)),
+                      ("HandleLeft", (-BOX_W / 2 - 0.03, 0.12, 0), (0.05, 0.06, 0.4)),
+                      ("HandleRight", (BOX_W / 2 + 0.03, 0.12, 0), (0.05, 0.06, 0.4))):
+        body.append(obj(nm, c, comps=[renderer(box_mesh(sz), "boxdark", False)]))
     body.append(trigger("Opening", (-inner / 2, BOX_H / 2 - BOX_TRIGGER_H / 2, -inner / 2),
                         (inner / 2, BOX_H / 2 + BOX_TRIGGER_H / 2, inner / 2)))
     model_children = [obj("Body", children=body)]
@@ -554,37 +655,42 @@ def level():
          "CamFillin2Pos": {"ref": "camfill2"}, "targetBulletCount": 10, "currentBulletCount": 0, "eventCounter": 0},
         {"type": "ScreenManager", "TargetTex": {"ref": "targettext"}, "CurrentText": {"ref": "board"}}])
 
-    # Scoreboard above the table, facing the camera.
-    board = obj("Scoreboard", (0.935, 2.6, 1.2), (CAM_PITCH, 0, 0), id="board", scale=1.5,
-                comps=[{"type": "Text3D", "text": "Pack 5 in each!", "size": 0.22, "color": [1, 1, 1, 1],
-                        "bold": True}],
-                children=[obj("Plate", (0, -0.2, 0.06),
-                              comps=[renderer("primitive/roundedbox/2.6x0.95x0.08x0.04", "board", False)]),
-                          obj("TargetLine", (0, -0.36, -0.01), id="targettext",
-                              comps=[{"type": "Text3D", "text": "Target :0/10", "size": 0.3,
-                                      "color": [1, 0.92, 0.45, 1], "bold": True}])])
-
-    # Camera markers (world positions; the camera keeps its rotation for the first two).
-    def cam_marker_for(side):
-        dock = DOCK_R_W if side > 0 else DOCK_L_W
-        rig = RIG1 if side > 0 else RIG2
-        focus = scale(add(dock, rig["arrive_w"]), 0.5)
-        focus = add(focus, (0.15 * side, 0.9, 0))
-        dist = 9.0
-        return sub(focus, scale(cam_fwd, dist))
-
-    show_mid = scale(add(RIG1["show_w"], RIG2["show_w"]), 0.5)
-    # Seen from above and in front, the boxes stand in the upper part of the
-    # screen, clear of the win panel in its middle.
-    end_dir = norm((0, -1.1, 1))
-    end_dist = 8.6
-    end_pos = sub(add(show_mid, (0, 0.25, 0)), scale(end_dir, end_dist))
-    end_pitch = math.degrees(math.asin(-end_dir[1])) + 21.0
+    # The views (P-relative camera positions; the camera keeps the start
+    # pitch for the two box views).
+    cam_start = fit_camera(table_outline(R0), VIEW_PITCH)
+    cam_fill1 = fit_camera(table_outline(R1) + cube(RIG1["arrive_w"], 0.7) + cube(RIG1["dock_w"], 0.7), VIEW_PITCH)
+    cam_fill2 = fit_camera(table_outline(R2) + cube(RIG2["arrive_w"], 0.7) + cube(RIG2["dock_w"], 0.7), VIEW_PITCH)
+    cam_end = fit_camera(cube(RIG1["show_w"], 0.85) + cube(RIG2["show_w"], 0.85), SHOW_PITCH, fit_x=SHOW_FIT_X,
+                         fit_y=SHOW_FIT_Y)
+    VIEWS.update(start=cam_start, fill1=cam_fill1, fill2=cam_fill2, end=cam_end)
     markers = obj("CameraMarkers", children=[
-        obj("CamStartPos", sub(CAM_POS, P), id="camstart"),
-        obj("CamFillinPos", cam_marker_for(+1), id="camfill1"),
-        obj("CamFillin2Pos", cam_marker_for(-1), id="camfill2"),
-        obj("CamEndPos", end_pos, (end_pitch, 0, 0), id="camend")])
+        obj("CamStartPos", cam_start, (VIEW_PITCH, 0, 0), id="camstart"),
+        obj("CamFillinPos", cam_fill1, id="camfill1"),
+        obj("CamFillin2Pos", cam_fill2, id="camfill2"),
+        obj("CamEndPos", cam_end, (SHOW_PITCH, 0, 0), id="camend")])
+
+    # The sign rides with the camera, just under the level badge: whatever
+    # the view, the count stays readable and on screen. Only its title
+    # shakes (at most twice its size, still inside the screen).
+    sy = SIGN_NDC_Y * SIGN_DEPTH * TAN_V
+    sign = obj("Sign", (0, sy, SIGN_DEPTH), id="sign", children=[
+        obj("Plate", (0, 0, 0.04), comps=[renderer("primitive/roundedbox/1.14x0.34x0.03x0.05", "board", False)]),
+        obj("PlateRim", (0, 0, 0.05), comps=[renderer("primitive/roundedbox/1.19x0.39x0.02x0.06", "boardrim", False)]),
+        obj("Title", (0, 0.075, 0), id="board",
+            comps=[{"type": "Text3D", "text": "Pack 5 in each!", "size": 0.07, "color": [1, 1, 1, 1], "bold": True}]),
+        obj("TargetLine", (0, -0.055, 0), id="targettext",
+            comps=[{"type": "Text3D", "text": "Target :0/10", "size": 0.12, "color": [1, 0.86, 0.3, 1],
+                    "bold": True}])])
+    camera = obj("PillCam", cam_start, (VIEW_PITCH, 0, 0), id="cam", tag="MainCamera",
+                 comps=[{"type": "Camera", "fieldOfView": 2 * HALF_FOV_V, "depth": 1,
+                         "backgroundTop": [0.2, 0.28, 0.38, 1], "backgroundBottom": [0.66, 0.72, 0.78, 1]},
+                        {"type": "ShownInPlay", "target": {"ref": "sign"}}],
+                 children=[obj("WinCelebration", (0, -0.4, 4), active=False, children=[
+                     obj("ConfettiLeft", (-1.2, 0, 0), (0, 0, -20),
+                         comps=[{"type": "ParticleEffect", "preset": "confetti", "playOnAwake": True, "seed": 11}]),
+                     obj("ConfettiRight", (1.2, 0, 0), (0, 0, 20),
+                         comps=[{"type": "ParticleEffect", "preset": "confetti", "playOnAwake": True, "seed": 23}])]),
+                     sign])
 
     glows = [obj("Glow1", add(RIG1["show_w"], (0, 0.2, 0)), id="glow1",
                  comps=[{"type": "ParticleEffect", "preset": "confetti", "burst": 80}]),
@@ -605,49 +711,63 @@ def level():
                                  "anchorMax": [0.5, 0], "sizeDelta": [400, 400]},
                                 {"type": "VirtualJoystick", "mode": "Fixed", "deadZone": 0.08,
                                  "handleRange": 1}]),
+                     # Above the start button, on a dark pill; gone at the first push.
                      obj("TutorialText", id="tutorial",
-                         comps=[{"type": "UIRect", "anchoredPosition": [0, 520], "anchorMin": [0.5, 0],
-                                 "anchorMax": [0.5, 0],
-                                 "sizeDelta": [1000, 120]},
-                                {"type": "Text", "text": "Drag the stick to push 5 cartridges into each box",
-                                 "fontSize": 46, "color": [0.15, 0.2, 0.35, 1], "bold": True}])])
+                         comps=[{"type": "UIRect", "anchoredPosition": [0, 850], "anchorMin": [0.5, 0],
+                                 "anchorMax": [0.5, 0], "sizeDelta": [900, 190]},
+                                {"type": "Image", "color": [0.08, 0.1, 0.12, 0.72], "raycastTarget": False}],
+                         children=[obj("Line", comps=[
+                             {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                             {"type": "Text", "text": "Steer the stick with the joystick:\npush 5 cartridges into each end",
+                              "fontSize": 50, "color": [1, 1, 1, 1], "bold": True}])])])
 
     unused = obj("Unused", children=[obj("PillDrugger", id="drugger"), obj("PillOutCollider", id="pillout")])
 
     root = obj("PillBoxLevel", P, children=[
         seq, table(), pieces(), stick(), pill_box(1, +1), pill_box(2, -1),
         hint("PillboxGesture", "hint1", +1, "hint"), hint("PillboxGesture2", "hint2", -1, "hint"),
-        *glows, markers, board, pedestal, unused, canvas])
+        *glows, markers, camera, pedestal, unused, canvas])
     return {"comment": "Generated by minigames/pillbox/tools/make_level.py; edit the script, not this file.",
             "objects": [root]}
 
 
 MATERIALS = {
-    "tray": {"shader": "standard", "colors": {"_Color": [0.96, 0.95, 0.99, 1]}},
-    "felt": {"shader": "standard", "colors": {"_Color": [0.55, 0.78, 0.95, 1]}},
-    "rail": {"shader": "standard", "colors": {"_Color": [0.42, 0.45, 0.82, 1]}},
-    "pit": {"shader": "standard", "colors": {"_Color": [0.85, 0.84, 0.95, 1]}},
-    "lidR": {"shader": "standard", "colors": {"_Color": [0.98, 0.45, 0.55, 1]}},
-    "lidL": {"shader": "standard", "colors": {"_Color": [0.38, 0.82, 0.62, 1]}},
-    "knob": {"shader": "standard", "colors": {"_Color": [1, 1, 1, 1]}},
-    "seal": {"shader": "standard", "blend": "transparent", "colors": {"_Color": [0.55, 0.9, 1.0, 0.45]}},
-    "brass": {"shader": "standard", "colors": {"_Color": [0.95, 0.74, 0.28, 1]}},
-    "brassdark": {"shader": "standard", "colors": {"_Color": [0.78, 0.56, 0.2, 1]}},
-    "copper": {"shader": "standard", "colors": {"_Color": [0.82, 0.45, 0.25, 1]}},
-    "steel": {"shader": "standard", "colors": {"_Color": [0.62, 0.65, 0.7, 1]}},
-    "stick": {"shader": "standard", "colors": {"_Color": [1.0, 0.62, 0.22, 1]}},
-    "grip": {"shader": "standard", "colors": {"_Color": [0.3, 0.3, 0.38, 1]}},
-    "box1": {"shader": "standard", "colors": {"_Color": [0.98, 0.38, 0.42, 1]}},
-    "box2": {"shader": "standard", "colors": {"_Color": [0.3, 0.62, 0.98, 1]}},
-    "label": {"shader": "standard", "colors": {"_Color": [1, 1, 1, 1]}},
-    "cross": {"shader": "standard", "colors": {"_Color": [0.98, 0.38, 0.42, 1]}},
-    "cross2": {"shader": "standard", "colors": {"_Color": [0.3, 0.62, 0.98, 1]}},
-    "collar": {"shader": "standard", "blend": "transparent", "colors": {"_Color": [1, 0.9, 0.4, 0.7]}},
+    # The table: oiled wood, a green baize play area, a walnut rail.
+    "tray": {"shader": "standard", "colors": {"_Color": [0.8, 0.58, 0.36, 1]},
+             "textures": {"_MainTex": "tex/noise/44"}, "vectors": {"_MainTex_ST": [0.5, 0.5, 0, 0]}},
+    "felt": {"shader": "standard", "colors": {"_Color": [0.2, 0.48, 0.34, 1]},
+             "textures": {"_MainTex": "tex/noise/12"}, "vectors": {"_MainTex_ST": [5, 3, 0, 0]}},
+    "rail": {"shader": "standard", "colors": {"_Color": [0.56, 0.34, 0.19, 1]},
+             "textures": {"_MainTex": "tex/noise/31"}, "vectors": {"_MainTex_ST": [0.6, 0.3, 0, 0]}},
+    # The compartments: steel trays.
+    "pit": {"shader": "standard", "colors": {"_Color": [0.9, 0.92, 0.95, 1]}, "textures": {"_MainTex": "tex/metal/8a9099"}},
+    "lidR": {"shader": "standard", "colors": {"_Color": [0.95, 0.45, 0.16, 1]}},
+    "lidL": {"shader": "standard", "colors": {"_Color": [0.16, 0.62, 0.72, 1]}},
+    "knob": {"shader": "standard", "colors": {"_Color": [0.93, 0.74, 0.3, 1]}},
+    "seal": {"shader": "standard", "blend": "transparent", "colors": {"_Color": [1.0, 0.78, 0.25, 0.55]}},
+    # Cartridges.
+    "brass": {"shader": "standard", "colors": {"_Color": [0.96, 0.76, 0.32, 1]}},
+    "brassdark": {"shader": "standard", "colors": {"_Color": [0.72, 0.52, 0.2, 1]}},
+    "copper": {"shader": "standard", "colors": {"_Color": [0.84, 0.47, 0.27, 1]}},
+    "steel": {"shader": "standard", "colors": {"_Color": [0.66, 0.7, 0.75, 1]}},
+    # The stick: a bright pusher with a tall handle, easy to follow.
+    "stick": {"shader": "standard", "colors": {"_Color": [1.0, 0.36, 0.12, 1]}},
+    "stickband": {"shader": "standard", "colors": {"_Color": [1, 1, 1, 1]}},
+    "grip": {"shader": "standard", "colors": {"_Color": [1.0, 0.84, 0.2, 1]}},
+    # Ammunition boxes: olive and khaki steel cans with a stencilled band.
+    "box1": {"shader": "standard", "colors": {"_Color": [0.62, 0.7, 0.45, 1]}, "textures": {"_MainTex": "tex/metal/6b7a45"}},
+    "box2": {"shader": "standard", "colors": {"_Color": [0.78, 0.72, 0.52, 1]}, "textures": {"_MainTex": "tex/metal/8a7a4e"}},
+    "boxdark": {"shader": "standard", "colors": {"_Color": [0.18, 0.2, 0.16, 1]}},
+    "label": {"shader": "standard", "colors": {"_Color": [0.98, 0.8, 0.22, 1]}},
+    "collar": {"shader": "standard", "blend": "transparent", "colors": {"_Color": [1, 0.86, 0.4, 0.6]}},
     "hint": {"shader": "unlit", "blend": "transparent", "colors": {"_Color": [1, 0.85, 0.2, 0.95]}},
-    "board": {"shader": "standard", "colors": {"_Color": [0.24, 0.26, 0.5, 1]}},
-    "stand": {"shader": "standard", "colors": {"_Color": [0.5, 0.52, 0.7, 1]}},
-    "ground": {"shader": "standard", "colors": {"_Color": [0.93, 0.88, 0.8, 1]},
-               "textures": {"_MainTex": "tex/checker/efe7da/f7f1e6/10"}, "vectors": {"_MainTex_ST": [6, 6, 0, 0]}},
+    # The sign that rides with the camera.
+    "board": {"shader": "unlit", "colors": {"_Color": [0.11, 0.13, 0.16, 1]}},
+    "boardrim": {"shader": "unlit", "colors": {"_Color": [0.93, 0.72, 0.28, 1]}},
+    # The room: a dark steel stand on a plank floor.
+    "stand": {"shader": "standard", "colors": {"_Color": [1, 1, 1, 1]}, "textures": {"_MainTex": "tex/metal/4a4f57"}},
+    "ground": {"shader": "standard", "colors": {"_Color": [0.62, 0.67, 0.72, 1]},
+               "textures": {"_MainTex": "tex/checker/d8dde2/c6ccd3/2"}, "vectors": {"_MainTex_ST": [12, 8, 0, 0]}},
 }
 
 
