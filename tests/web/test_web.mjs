@@ -157,7 +157,12 @@ try {
     figures[`fps_${name}`] = Number((await fpsOver(3000)).toFixed(1));
   }
   // A damaged store starts clean with a warning, as on the desktop.
-  await page.evaluate(() => { FS.writeFile('/save/prefs.db', 'not a database'); Module.ccall('ta_persist', null, [], []); });
+  // Paused first, so the running game writes nothing over the damage before the reload.
+  await page.evaluate(() => {
+    Module.ccall('ta_pause', null, ['number'], [1]);
+    FS.writeFile('/save/prefs.db', 'not a database');
+    Module.ccall('ta_persist', null, [], []);
+  });
   await page.waitForTimeout(500);
   const before = consoleErrors.length, linesBefore = consoleLines.length;
   await open('?level=fixture');
