@@ -3,6 +3,7 @@
 #include "platform/core/registry.h"
 #include "toolkit/bobbing.h"
 #include "toolkit/camera_mover.h"
+#include "toolkit/follow_active.h"
 #include "toolkit/intro_glide.h"
 #include "toolkit/rotation.h"
 #include "toolkit/scene_loader.h"
@@ -26,6 +27,9 @@ void RegisterToolkitComponents(eng::Registry& r) {
         .Field("distance", &Bobbing::distance)
         .Field("speed", &Bobbing::speed)
         .Field("slowMultiplierInTime", &Bobbing::slowMultiplierInTime);
+    r.Add<FollowActive>("FollowActive")
+        .Field("source", &FollowActive::source)
+        .Field("targets", &FollowActive::targets);
     r.Add<IntroGlide>("IntroGlide")
         .Field("wideOffset", &IntroGlide::wideOffset)
         .Field("wideTilt", &IntroGlide::wideTilt)

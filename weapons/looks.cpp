@@ -115,16 +115,17 @@ bool IsSkinId(const std::string& id) {
 }
 
 void RegisterWeaponAssets() {
-    // Made once per process; put (back) into the catalogue on every call.
+    // Made once per process; kept in the catalogue as generated assets, so a
+    // cache reset (tests that move the asset folder) does not drop them.
     static const std::shared_ptr<Texture2D> dirty = MakeLook(true, 512);
     static const std::shared_ptr<Texture2D> clean = MakeLook(false, 512);
     for (WeaponKind k : AllWeapons()) {
         for (const PartOutline& p : WeaponParts(k))
-            if (auto m = PartMesh(k, p.part)) eng::Assets::Add<eng::Mesh>(MeshId(k, p.part), m);
-        eng::Assets::Add<eng::Mesh>(MeshId(k, "full"), FullMesh(k));
+            if (auto m = PartMesh(k, p.part)) eng::Assets::AddGenerated<eng::Mesh>(MeshId(k, p.part), m);
+        eng::Assets::AddGenerated<eng::Mesh>(MeshId(k, "full"), FullMesh(k));
     }
-    eng::Assets::Add<Texture2D>(kDirtyLookId, dirty);
-    eng::Assets::Add<Texture2D>(kCleanLookId, clean);
+    eng::Assets::AddGenerated<Texture2D>(kDirtyLookId, dirty);
+    eng::Assets::AddGenerated<Texture2D>(kCleanLookId, clean);
 }
 
 }  // namespace weapons

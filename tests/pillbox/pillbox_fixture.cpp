@@ -7,6 +7,9 @@
 #ifdef TA_HAVE_SHOP
 #include "shop/register.h"
 #endif
+#ifdef TA_HAVE_WEAPONS
+#include "weapons/looks.h"
+#endif
 #include "platform/core/builder.h"
 #include "platform/core/registry.h"
 #include "platform/core/time.h"
@@ -31,6 +34,9 @@ void RegisterForPillboxTests() {
     RegisterPillboxComponents(r);
 #ifdef TA_HAVE_SHOP
     RegisterShopComponents(r);  // the level tests load the main scene, which holds the shop
+#endif
+#ifdef TA_HAVE_WEAPONS
+    weapons::RegisterWeaponAssets();  // and the start panel's showcase rifle
 #endif
 }
 
