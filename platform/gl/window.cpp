@@ -33,6 +33,7 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& s, std::string& err
     }
     std::unique_ptr<Window> w(new Window());
     w->input_ = std::make_unique<SdlInputSource>();
+    w->input_->OpenAccelerometer();  // phones: the tilt feeds the input axes
     const char* driver = SDL_GetCurrentVideoDriver();
     w->video_driver_ = driver ? driver : "";
     w->offscreen_ = w->video_driver_ == "offscreen";

@@ -82,6 +82,7 @@ InputSystem& InputSystem::Get() {
 void InputSystem::Reset() {
     StopReplay();
     StopRecording();
+    tilt_ = {0, 0};
     state_ = State{};
     queue_.clear();
     frame_ = 0;
@@ -200,6 +201,11 @@ void InputSystem::CapturePointer() {
     if (state_.pressed) state_.captured = true;
 }
 
+void InputSystem::SetTilt(Vec2 tilt) {
+    auto clean = [](float v) { return std::isfinite(v) ? Clamp(v, -1.f, 1.f) : 0.f; };
+    tilt_ = {clean(tilt.x), clean(tilt.y)};
+}
+
 void InputSystem::BeginFrame(float dt) {
     EnsureAxes();
     ++frame_;
@@ -285,6 +291,8 @@ void InputSystem::BeginFrame(float dt) {
             a.value = a.value > 0 ? std::max(0.f, a.value - d) : std::min(0.f, a.value + d);
         }
     }
+    // The tilt is fed like a held stick (the keys alone ramp above).
+    for (Axis& a : axes_) a.fed = a.name == "Horizontal" ? tilt_.x : a.name == "Vertical" ? tilt_.y : 0.f;
     if (record_) std::fflush(record_);
     if (script_active_ && script_next_ >= script_.size() && queue_.empty()) {
         // Keep the state as the script left it; live input takes over again.

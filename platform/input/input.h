@@ -77,6 +77,11 @@ public:
     // GetAxisRaw then read keys + fed values, clamped to -1..1). A joystick that
     // feeds the axes calls it during Update; every frame starts with nothing fed.
     void FeedAxis(std::string_view name, float value);
+    // The device's tilt where it has an accelerometer (SdlInputSource sets it):
+    // x leaning right, y leaning away from the player, each -1..1. From the next
+    // frame on it is fed to "Horizontal" and "Vertical" every frame, like a
+    // held joystick, until set back to (0, 0).
+    void SetTilt(Vec2 tilt);
 
     // --- programmatic state (bots): the wanted state at the next frame ---
     void SetPointer(bool held, Vec2 pixels);
@@ -146,6 +151,7 @@ private:
         float value = 0;
         float fed = 0;  // FeedAxis this frame
     };
+    Vec2 tilt_{0, 0};
     struct Timed {
         int frame;
         InputEvent event;

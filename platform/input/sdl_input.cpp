@@ -42,7 +42,26 @@ Vec2 FromTouch(float x, float y) {
     return {x * static_cast<float>(Screen::width()), (1.f - y) * static_cast<float>(Screen::height())};
 }
 
+// Gravity along the screen's x and y axes (m/s^2) to a tilt of -1..1: a lean
+// of about 30 degrees is full, under about 5 degrees is nothing.
+float TiltOf(float gravity_along) {
+    float t = gravity_along / (9.81f * 0.5f);
+    if (t > -0.09f && t < 0.09f) return 0.f;
+    return Clamp(t, -1.f, 1.f);
+}
+
 }  // namespace
+
+bool SdlInputSource::OpenAccelerometer() {
+    if (accelerometer_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return false;
+    for (int i = 0; i < SDL_NumSensors(); ++i)
+        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+            accelerometer_ = SDL_SensorOpen(i);
+            break;
+        }
+    return accelerometer_ != nullptr;
+}
 
 bool SdlInputSource::Handle(const SDL_Event& e) {
     InputSystem& in = InputSystem::Get();
@@ -74,6 +93,12 @@ bool SdlInputSource::Handle(const SDL_Event& e) {
                 in.PushPointer(InputEvent::Type::Up, FromTouch(e.tfinger.x, e.tfinger.y));
             }
             return true;
+        case SDL_SENSORUPDATE:
+            // Portrait: leaning the right edge down pulls gravity towards +x;
+            // leaning the top edge away pulls it towards +y.
+            if (accelerometer_ && e.sensor.which == SDL_SensorGetInstanceID(static_cast<SDL_Sensor*>(accelerometer_)))
+                InputSystem::Get().SetTilt({TiltOf(-e.sensor.data[0]), TiltOf(-e.sensor.data[1])});
+            return false;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) return true;

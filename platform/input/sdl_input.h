@@ -15,8 +15,12 @@ class SdlInputSource {
 public:
     // True when the event was a pointer or key event (used or not).
     bool Handle(const SDL_Event& e);
+    // Opens the device's accelerometer, if SDL reports one, so its tilt feeds
+    // the input axes (InputSystem::SetTilt). False when there is none.
+    bool OpenAccelerometer();
 
 private:
+    void* accelerometer_ = nullptr;  // SDL_Sensor
     bool finger_down_ = false;
     int64_t finger_ = 0;
 };

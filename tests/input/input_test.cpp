@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -119,6 +120,27 @@ TEST_F(InputTest, AxesRampAtSensitivityAndGravityAndSnapOnReversal) {
     EXPECT_EQ(Input::GetAxis("Jump"), 0);
     EXPECT_EQ(capture.lines().size(), 1u);
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "no input axis named 'Jump'"));
+}
+
+// On-screen sticks and the device's tilt add to the key axes, clamped.
+TEST_F(InputTest, FedValuesAndTheTiltAddToTheAxes) {
+    in().BeginFrame(0.1f);
+    in().FeedAxis("Horizontal", 0.5f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.5f);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 1.f);
+    in().BeginFrame(0.1f);  // fed values last one frame
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.f);
+    in().SetTilt({-0.4f, 3.f});  // clamped
+    in().BeginFrame(0.1f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), -0.4f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1.f);
+    in().FeedAxis("Horizontal", -1.f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), -1.f);
+    in().BeginFrame(0.1f);  // the tilt stays until it changes
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1.f);
+    in().SetTilt({std::nanf(""), 0});
+    in().BeginFrame(0.1f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.f);
 }
 
 TEST_F(InputTest, ScriptPlaysEventsByFrameAndRejectsBadData) {
