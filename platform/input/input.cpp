@@ -441,7 +441,9 @@ void InputSystem::StopReplay() {
 }
 
 std::optional<float> InputSystem::ReplayDeltaTime() const {
-    if (!script_active_) return std::nullopt;
+    // A script's frame time holds "from that frame on", also once its last
+    // event has been applied (until StopReplay or Reset).
+    if (!script_active_) return dt_value_;
     // The script is sorted by frame and frames only go forward, so the scan
     // goes on from where the last call stopped.
     const int next = script_frame_ + 1;

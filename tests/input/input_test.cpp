@@ -122,6 +122,21 @@ TEST_F(InputTest, AxesRampAtSensitivityAndGravityAndSnapOnReversal) {
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "no input axis named 'Jump'"));
 }
 
+// A script's frame time holds from its frame on, also after the script's last event.
+TEST_F(InputTest, AScriptsFrameTimeOutlastsItsLastEvent) {
+    std::string error;
+    ASSERT_TRUE(in().StartScript(nlohmann::json::parse(R"({"events": [{"frame": 1, "type": "dt", "dt": 0.025}]})"),
+                                 "dt.json", error))
+        << error;
+    for (int frame = 0; frame < 5; ++frame) {
+        ASSERT_TRUE(in().ReplayDeltaTime()) << "frame " << frame;
+        EXPECT_FLOAT_EQ(*in().ReplayDeltaTime(), 0.025f);
+        in().BeginFrame(0.025f);
+    }
+    in().StopReplay();
+    EXPECT_FALSE(in().ReplayDeltaTime());
+}
+
 // On-screen sticks and the device's tilt add to the key axes, clamped.
 TEST_F(InputTest, FedValuesAndTheTiltAddToTheAxes) {
     in().BeginFrame(0.1f);
