@@ -12,8 +12,10 @@
 //   OnDestroy    when the component or its object goes, at the end of the frame.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
@@ -78,12 +80,20 @@ public:
     // before that end.
     uint32_t activationEpoch() const { return epoch_; }
 
+    // The per-frame hooks this component's class overrides (kHook* bits);
+    // the scene runs a pass only over the components that have its hook.
+    enum : uint8_t { kHookStart = 1, kHookFixedUpdate = 2, kHookUpdate = 4, kHookLateUpdate = 8, kAllHooks = 15 };
+    template <class T>
+    static constexpr uint8_t HooksOf();
+    uint8_t hooks() const { return hooks_; }
+
 protected:
     Component() = default;
 
 private:
     friend class GameObject;
     friend class Scene;
+    friend class Registry;
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
@@ -91,6 +101,25 @@ private:
     bool started_ = false;
     bool enabled_called_ = false;  // OnEnable delivered and not yet matched by OnDisable
     uint32_t epoch_ = 0;
+    uint8_t hooks_ = kAllHooks;  // a class of unknown make is assumed to have them all
 };
+
+namespace detail {
+// True when T leaves the hook to Component: `&T::Hook` then names
+// Component's own member. Anything else (an override in T or in a base
+// between, or a hook T keeps out of reach) counts as having the hook.
+template <class M>
+constexpr bool IsComponentHook = std::is_same_v<M, void (Component::*)()>;
+}  // namespace detail
+
+template <class T>
+constexpr uint8_t Component::HooksOf() {
+    uint8_t m = 0;
+    if constexpr (!requires { requires detail::IsComponentHook<decltype(&T::Start)>; }) m |= kHookStart;
+    if constexpr (!requires { requires detail::IsComponentHook<decltype(&T::FixedUpdate)>; }) m |= kHookFixedUpdate;
+    if constexpr (!requires { requires detail::IsComponentHook<decltype(&T::Update)>; }) m |= kHookUpdate;
+    if constexpr (!requires { requires detail::IsComponentHook<decltype(&T::LateUpdate)>; }) m |= kHookLateUpdate;
+    return m;
+}
 
 }  // namespace eng

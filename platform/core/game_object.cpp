@@ -31,17 +31,20 @@ void GameObject::SetLayer(int layer) {
     transform_->Touch();
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject().active_self_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = transform_->parent();
+    bool now = active_self_ && (!parent || parent->gameObject().active_in_hierarchy_);
+    if (now == active_in_hierarchy_) return;  // then nothing below changes either
+    active_in_hierarchy_ = now;
+    for (Transform* child : transform_->children()) child->gameObject().RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (active == active_self_) return;
-    bool was = activeInHierarchy();
+    bool was = active_in_hierarchy_;
     active_self_ = active;
-    bool now = activeInHierarchy();
+    RefreshActiveInHierarchy();
+    bool now = active_in_hierarchy_;
     if (was != now) {
         ActivateTree(now);
         scene_->OnActivation(*this, now);

@@ -29,8 +29,9 @@ public:
     void SetLayer(int layer);
 
     bool activeSelf() const { return active_self_; }
-    // Active itself and all of its ancestors.
-    bool activeInHierarchy() const;
+    // Active itself and all of its ancestors (kept up to date by SetActive and
+    // SetParent, so reading it costs nothing).
+    bool activeInHierarchy() const { return active_in_hierarchy_; }
     void SetActive(bool active);
 
     Transform& transform() const { return *transform_; }
@@ -41,6 +42,7 @@ public:
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->hooks_ = Component::HooksOf<T>();
         T& ref = *c;
         Attach(std::move(c));
         return ref;
@@ -81,6 +83,9 @@ private:
     GameObject(Scene& scene, std::string name);
     void Attach(std::unique_ptr<Component> c);
     void ActivateTree(bool becoming_active);  // delivers Awake/OnEnable/OnDisable below here
+    // Recomputes activeInHierarchy here and below from the own flags; called
+    // before any hook can see the change.
+    void RefreshActiveInHierarchy();
     template <class F>
     void Walk(bool include_inactive, F&& f) const;
 
@@ -89,6 +94,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;  // [0] is the transform
 };

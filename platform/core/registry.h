@@ -279,7 +279,11 @@ public:
 
     template <class T>
     TypeBuilder<T> Add(std::string name) {
-        TypeInfo& info = AddType(std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); });
+        TypeInfo& info = AddType(std::move(name), typeid(T), [] {
+            std::unique_ptr<Component> c(new T());
+            c->hooks_ = Component::HooksOf<T>();
+            return c;
+        });
         return TypeBuilder<T>(info);
     }
     // Registers a type that data may reference but not create (Transform).

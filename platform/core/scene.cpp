@@ -18,7 +18,62 @@ int OrderOf(const Component& c) { return c.type() ? c.type()->execution_order : 
 bool Runnable(const Component& c) {
     return c.started() && c.enabled() && !c.destroying() && c.gameObject().activeInHierarchy();
 }
+
+void InsertInOrder(std::vector<Component*>& v, Component* c) {
+    int order = OrderOf(*c);
+    auto it = std::upper_bound(v.begin(), v.end(), order, [](int o, const Component* x) { return o < OrderOf(*x); });
+    v.insert(it, c);
+}
 }  // namespace
+
+// --- pass lists ---
+
+void Scene::PassList::Add(Component* c) {
+    if (walking_ > 0) added_.push_back(c);
+    else InsertInOrder(items_, c);
+}
+
+template <class Pred>
+void Scene::PassList::RemoveIf(Pred&& dead) {
+    added_.erase(std::remove_if(added_.begin(), added_.end(), dead), added_.end());
+    if (walking_ == 0) {
+        items_.erase(std::remove_if(items_.begin(), items_.end(), dead), items_.end());
+        return;
+    }
+    for (Component*& c : items_)
+        if (c && dead(c)) {
+            c = nullptr;
+            holes_ = true;
+        }
+}
+
+void Scene::PassList::Clear() {
+    items_.clear();
+    added_.clear();
+    holes_ = false;
+}
+
+void Scene::PassList::Settle() {
+    if (holes_) {
+        items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
+        holes_ = false;
+    }
+    // In the order they came, as if each had been inserted at once.
+    for (Component* c : added_) InsertInOrder(items_, c);
+    added_.clear();
+}
+
+Scene::PassList::Walk::~Walk() {
+    if (--list_.walking_ == 0) list_.Settle();
+}
+
+template <class Pred>
+void Scene::Unlist(Pred&& dead) {
+    starting_.RemoveIf(dead);
+    fixed_update_.RemoveIf(dead);
+    update_.RemoveIf(dead);
+    late_update_.RemoveIf(dead);
+}
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
@@ -37,7 +92,10 @@ Scene::~Scene() {
         for (auto& c : go->components_)
             if (c->awoken_ && c.get() != &go->transform()) CallHook(*c, "OnDestroy", &Component::OnDestroy);
     scheduler_.Clear();
-    components_.clear();
+    starting_.Clear();
+    fixed_update_.Clear();
+    update_.Clear();
+    late_update_.Clear();
     // Children before parents is not needed: nothing below looks at the hierarchy.
     owned_.clear();
     objects_.clear();
@@ -71,10 +129,12 @@ std::vector<GameObject*> Scene::roots() const {
 
 void Scene::OnComponentAdded(Component& c) {
     if (&c == &c.gameObject().transform()) return;
-    int order = OrderOf(c);
-    auto it = std::upper_bound(components_.begin(), components_.end(), order,
-                               [](int o, const Component* x) { return o < OrderOf(*x); });
-    components_.insert(it, &c);
+    // Every component passes the start pass once (started() gates the others),
+    // whether or not it has a Start of its own.
+    starting_.Add(&c);
+    if (c.hooks_ & Component::kHookFixedUpdate) fixed_update_.Add(&c);
+    if (c.hooks_ & Component::kHookUpdate) update_.Add(&c);
+    if (c.hooks_ & Component::kHookLateUpdate) late_update_.Add(&c);
 }
 
 void Scene::Wake(Component& c) {
@@ -120,9 +180,7 @@ void Scene::DiscardUnwoken(const std::vector<GameObject*>& roots) {
             auto& ch = p->children_;
             ch.erase(std::remove(ch.begin(), ch.end(), &r->transform()), ch.end());
         }
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [&](Component* c) { return doomed.count(&c->gameObject()) > 0; }),
-                      components_.end());
+    Unlist([&](Component* c) { return doomed.count(&c->gameObject()) > 0; });
     batch_.erase(std::remove_if(batch_.begin(), batch_.end(), [&](GameObject* g) { return doomed.count(g) > 0; }),
                  batch_.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [&](GameObject* g) { return doomed.count(g) > 0; }),
@@ -182,36 +240,33 @@ void Scene::RunStartPass() {
     // Repeats until a pass starts nothing, so components created by a Start
     // start in this same pass.
     bool progress = true;
-    while (progress) {
+    while (progress && !starting_.empty()) {
         progress = false;
-        std::vector<Component*> snapshot = components_;
-        for (Component* c : snapshot) {
-            if (c->started_ || !c->awoken_ || !c->enabled_ || c->destroying() || !c->gameObject().activeInHierarchy())
-                continue;
-            c->started_ = true;
-            progress = true;
-            CallHook(*c, "Start", &Component::Start);
+        {
+            PassList::Walk walk(starting_);
+            for (size_t i = 0, n = walk.size(); i < n; ++i) {
+                Component* c = walk[i];
+                if (!c || c->started_ || !c->awoken_ || !c->enabled_ || c->destroying() ||
+                    !c->gameObject().activeInHierarchy())
+                    continue;
+                c->started_ = true;
+                progress = true;
+                if (c->hooks_ & Component::kHookStart) CallHook(*c, "Start", &Component::Start);
+            }
         }
+        starting_.RemoveIf([](Component* c) { return c->started_; });
     }
 }
 
-void Scene::RunFixedUpdate() {
-    std::vector<Component*> snapshot = components_;
-    for (Component* c : snapshot)
-        if (Runnable(*c)) CallHook(*c, "FixedUpdate", &Component::FixedUpdate);
+void Scene::RunPass(PassList& list, const char* hook, void (Component::*fn)()) {
+    PassList::Walk walk(list);
+    for (size_t i = 0, n = walk.size(); i < n; ++i)
+        if (Component* c = walk[i]; c && Runnable(*c)) CallHook(*c, hook, fn);
 }
 
-void Scene::RunUpdate() {
-    std::vector<Component*> snapshot = components_;
-    for (Component* c : snapshot)
-        if (Runnable(*c)) CallHook(*c, "Update", &Component::Update);
-}
-
-void Scene::RunLateUpdate() {
-    std::vector<Component*> snapshot = components_;
-    for (Component* c : snapshot)
-        if (Runnable(*c)) CallHook(*c, "LateUpdate", &Component::LateUpdate);
-}
+void Scene::RunFixedUpdate() { RunPass(fixed_update_, "FixedUpdate", &Component::FixedUpdate); }
+void Scene::RunUpdate() { RunPass(update_, "Update", &Component::Update); }
+void Scene::RunLateUpdate() { RunPass(late_update_, "LateUpdate", &Component::LateUpdate); }
 
 void Scene::DestroyNow(Component& c) {
     if (c.enabled_called_) {
@@ -252,11 +307,7 @@ void Scene::FlushDestroyed() {
             }
         }
         // Unlink and free.
-        components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                         [&](Component* c) {
-                                             return dead_components.count(c) || dead_objects.count(&c->gameObject());
-                                         }),
-                          components_.end());
+        Unlist([&](Component* c) { return dead_components.count(c) || dead_objects.count(&c->gameObject()); });
         for (Component* c : dead_components) {
             GameObject& go = c->gameObject();
             if (dead_objects.count(&go)) continue;

@@ -123,15 +123,56 @@ public:
 
 private:
     friend class GameObject;
+
+    // The components one pass visits, in pass order (lower Order() first, then
+    // creation). A pass walks the entries present when it began, without a
+    // copy: entries added meanwhile join when the walk ends (the next pass
+    // sees them), entries removed meanwhile are skipped.
+    class PassList {
+    public:
+        void Add(Component* c);
+        // Takes out every entry `dead` holds true for.
+        template <class Pred>
+        void RemoveIf(Pred&& dead);
+        bool empty() const { return items_.empty() && added_.empty(); }
+        void Clear();
+
+        // Marks a walk over the list for its lifetime.
+        class Walk {
+        public:
+            explicit Walk(PassList& l) : list_(l) { ++list_.walking_; }
+            ~Walk();
+            Walk(const Walk&) = delete;
+            Walk& operator=(const Walk&) = delete;
+            size_t size() const { return list_.items_.size(); }
+            Component* operator[](size_t i) const { return list_.items_[i]; }  // nullptr: removed meanwhile
+
+        private:
+            PassList& list_;
+        };
+
+    private:
+        void Settle();
+        std::vector<Component*> items_;
+        std::vector<Component*> added_;  // during a walk
+        int walking_ = 0;
+        bool holes_ = false;
+    };
+
     bool observed_ = true;
     void DestroyNow(GameObject& go);
     void DestroyNow(Component& c);
+    void RunPass(PassList& list, const char* hook, void (Component::*fn)());
+    template <class Pred>
+    void Unlist(Pred&& dead);
     static void LogHookError(const Component& c, const char* hook, const char* what);
 
     std::string name_;
     std::vector<GameObject*> objects_;              // creation order
     std::vector<std::unique_ptr<GameObject>> owned_;
-    std::vector<Component*> components_;            // by execution order, then creation
+    // Every component but transforms that has not started yet, and those that
+    // have each per-frame hook (Component::hooks()).
+    PassList starting_, fixed_update_, update_, late_update_;
     std::vector<Ref<Object>> pending_destroy_;
     std::vector<GameObject*> batch_;
     int batch_depth_ = 0;

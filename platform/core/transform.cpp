@@ -105,6 +105,7 @@ void Transform::SetParent(Transform* parent, bool keep_world_pose) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    gameObject().RefreshActiveInHierarchy();
     if (keep_world_pose) {
         local_position_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;
         local_rotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * wr) : wr;

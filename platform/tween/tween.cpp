@@ -214,15 +214,17 @@ TweenHandle TweenEngine::Create(GameObject* target, Component* component, std::u
     return TweenHandle(slot, gen);
 }
 
-bool TweenEngine::TargetAlive(const TweenRecord& r) const {
+bool TweenEngine::TargetAlive(const TweenRecord& r, GameObject** target) const {
+    GameObject* go = nullptr;
     if (r.has_target) {
-        GameObject* go = r.target.get();
+        go = r.target.get();
         if (!go || go->destroying()) return false;
     }
     if (r.component.index != 0) {
         Object* c = detail::Resolve(r.component);
         if (!c || c->destroying()) return false;
     }
+    if (target) *target = go;
     return true;
 }
 
@@ -231,6 +233,7 @@ void TweenEngine::KillRecord(TweenRecord& r) {
     r.state = TweenState::Dead;
     ++r.generation;
     --live_;
+    compact_ = true;
     // Kept tweens that completed are outside the update order: free them at
     // the next compaction (never while one of their callbacks runs).
     if (!r.in_order) pending_free_.push_back(r.slot);
@@ -238,21 +241,25 @@ void TweenEngine::KillRecord(TweenRecord& r) {
 
 void TweenEngine::Finish(TweenRecord& r, bool run_callbacks) {
     r.state = TweenState::Complete;
+    compact_ = true;
     uint32_t gen = r.generation;
     if (run_callbacks) RunCallback(r.on_complete, "completion");
     // The callback may have restarted or killed it.
     if (r.generation == gen && r.state == TweenState::Complete && r.auto_kill) KillRecord(r);
 }
 
-void TweenEngine::ApplyAt(TweenRecord& r, float t, int loop) {
+void TweenEngine::ApplyAt(TweenRecord& r, GameObject* target, float t, int loop) {
     bool forward = r.loop_type != LoopType::Yoyo || loop % 2 == 0;
     float k = ease::Evaluate(r.ease, forward ? t : 1.f - t);
     int inc = r.loop_type == LoopType::Incremental && r.action->SupportsIncremental() ? loop : 0;
-    r.action->Apply(r.target.get(), k, inc, false);
+    r.action->Apply(target, k, inc, false);
 }
 
 void TweenEngine::Step(TweenRecord& r, float dt) {
-    if (!TargetAlive(r)) {
+    // The target, looked up once per step (and again after the start
+    // callback, which may have destroyed it).
+    GameObject* target = nullptr;
+    if (!TargetAlive(r, &target)) {
         KillRecord(r);
         return;
     }
@@ -265,7 +272,7 @@ void TweenEngine::Step(TweenRecord& r, float dt) {
             step = r.delay_elapsed - r.delay;
         }
         if (!r.began) {
-            if (!r.action->Begin(r.target.get(), r.relative)) {
+            if (!r.action->Begin(target, r.relative)) {
                 KillRecord(r);
                 return;
             }
@@ -278,7 +285,7 @@ void TweenEngine::Step(TweenRecord& r, float dt) {
             uint32_t gen = r.generation;
             RunCallback(r.on_start, "start");
             if (r.generation != gen || r.state != TweenState::Playing) return;
-            if (!TargetAlive(r)) {
+            if (!TargetAlive(r, &target)) {
                 KillRecord(r);
                 return;
             }
@@ -293,7 +300,7 @@ void TweenEngine::Step(TweenRecord& r, float dt) {
             // An endless tween of no length sits at the end of one loop per update.
             bool forward = r.loop_type != LoopType::Yoyo || r.completed_loops % 2 == 0;
             int inc = r.loop_type == LoopType::Incremental && r.action->SupportsIncremental() ? r.completed_loops : 0;
-            r.action->Apply(r.target.get(), forward ? 1.f : 0.f, inc, true);
+            r.action->Apply(target, forward ? 1.f : 0.f, inc, true);
             if (r.completed_loops < (1 << 30)) ++r.completed_loops;
             r.time = 0;
             return;
@@ -301,7 +308,7 @@ void TweenEngine::Step(TweenRecord& r, float dt) {
         r.completed_loops = r.loops - 1;
         r.time = 0;
     } else if (r.time < d) {
-        ApplyAt(r, static_cast<float>(r.time / d), r.completed_loops);
+        ApplyAt(r, target, static_cast<float>(r.time / d), r.completed_loops);
         return;
     } else {
         double passed = std::floor(r.time / d);
@@ -311,7 +318,7 @@ void TweenEngine::Step(TweenRecord& r, float dt) {
             if (r.completed_loops > (1 << 30)) r.completed_loops %= 2;  // keeps yoyo direction, endless only
             r.time -= passed * d;
             if (r.time < 0) r.time = 0;
-            ApplyAt(r, static_cast<float>(r.time / d), r.completed_loops);
+            ApplyAt(r, target, static_cast<float>(r.time / d), r.completed_loops);
             return;
         }
         r.completed_loops = r.loops - 1;
@@ -320,7 +327,7 @@ void TweenEngine::Step(TweenRecord& r, float dt) {
     int last = r.completed_loops;
     bool forward = r.loop_type != LoopType::Yoyo || last % 2 == 0;
     int inc = r.loop_type == LoopType::Incremental && r.action->SupportsIncremental() ? last : 0;
-    r.action->Apply(r.target.get(), forward ? 1.f : 0.f, inc, true);
+    r.action->Apply(target, forward ? 1.f : 0.f, inc, true);
     r.completed_loops = r.loops;
     r.time = d;
     Finish(r, true);
@@ -353,6 +360,9 @@ void TweenEngine::FreeSlot(uint32_t slot) {
 
 void TweenEngine::Compact() {
     if (updating_ || g_callback_depth > 0) return;
+    // Only a kill or a completion takes a tween out of the order.
+    if (!compact_ && pending_free_.empty()) return;
+    compact_ = false;
     size_t w = 0;
     for (uint32_t slot : order_) {
         TweenRecord& r = *slots_[slot];
@@ -379,6 +389,7 @@ void TweenEngine::KillAll() {
         if (Live(r.state)) {
             r.state = TweenState::Dead;
             ++r.generation;
+            compact_ = true;
             if (!r.in_order) pending_free_.push_back(i);
         }
     }

@@ -132,8 +132,10 @@ private:
     void Step(detail::TweenRecord& r, float dt);
     void Finish(detail::TweenRecord& r, bool run_callbacks);
     void KillRecord(detail::TweenRecord& r);
-    void ApplyAt(detail::TweenRecord& r, float t_in_loop, int loop);
-    bool TargetAlive(const detail::TweenRecord& r) const;
+    void ApplyAt(detail::TweenRecord& r, GameObject* target, float t_in_loop, int loop);
+    // False when the target object or component is gone or going; else sets
+    // `target` (when given) to the target object (nullptr for none).
+    bool TargetAlive(const detail::TweenRecord& r, GameObject** target = nullptr) const;
     void Begin(detail::TweenRecord& r);
     void Compact();
     void FreeSlot(uint32_t slot);
@@ -144,6 +146,7 @@ private:
     std::vector<uint32_t> order_;  // creation (or restart) order of the tweens that run
     int live_ = 0;
     bool updating_ = false;
+    bool compact_ = false;  // a tween died or completed since the last compaction
     std::mt19937 rng_{0x7a11u};
 };
 
