@@ -204,8 +204,8 @@ constexpr float kDt = 1.f / 60;
 }
 // The same hooks as the anchor frame runs, called straight (FixedUpdate in 5
 // frames of 6, as 1/60 s frames hold 0.02 s steps).
-[[gnu::noinline]] void RunPlain(const Anchor& a, int n) {
-    for (int i = 0; i < n; ++i) {
+[[gnu::noinline]] void RunPlain(const Anchor& a, int n, int first = 0) {
+    for (int i = first; i < first + n; ++i) {
         if (i % 6 != 5)
             for (Component* c : a.fixed) c->FixedUpdate();
         for (Component* c : a.update) c->Update();
@@ -280,15 +280,14 @@ static void BM_BuildScene200(benchmark::State& state) {
 BENCHMARK(BM_BuildScene200);
 
 // One frame of the anchor scene; the two baselines below run in the same
-// process and the ratios are printed after the table.
+// process and the ratios (of CPU times) are printed after the table.
 static void BM_AnchorFrame(benchmark::State& state) {
     Setup();
     Clock::Reset();
     Runtime rt;
     BuildAnchor(rt.NewEmptyScene("anchor"));
     RunFrames(rt, 61);
-    for (auto _ : state) RunFrames(rt, 6);
-    state.SetItemsProcessed(state.iterations() * 6);
+    for (auto _ : state) RunFrames(rt, 1);
 }
 BENCHMARK(BM_AnchorFrame);
 
@@ -298,8 +297,8 @@ static void BM_AnchorPlainHooks(benchmark::State& state) {
     Runtime rt;
     Anchor a = BuildAnchor(rt.NewEmptyScene("anchor"));
     RunFrames(rt, 61);
-    for (auto _ : state) RunPlain(a, 6);
-    state.SetItemsProcessed(state.iterations() * 6);
+    int frame = 0;
+    for (auto _ : state) RunPlain(a, 1, frame++);
 }
 BENCHMARK(BM_AnchorPlainHooks);
 
@@ -309,8 +308,7 @@ static void BM_EmptyFrame(benchmark::State& state) {
     Runtime rt;
     rt.NewEmptyScene("empty");
     RunFrames(rt, 61);
-    for (auto _ : state) RunFrames(rt, 6);
-    state.SetItemsProcessed(state.iterations() * 6);
+    for (auto _ : state) RunFrames(rt, 1);
 }
 BENCHMARK(BM_EmptyFrame);
 
@@ -320,7 +318,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (!r.error_occurred) ns_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred) ns_[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -331,9 +329,9 @@ public:
         };
         double anchor = get("BM_AnchorFrame"), plain = get("BM_AnchorPlainHooks"), empty = get("BM_EmptyFrame");
         if (anchor > 0 && empty > 0)
-            std::printf("anchor frame / empty frame: %.2f\n", anchor / empty);
+            std::printf("anchor frame / empty frame (CPU time): %.2f\n", anchor / empty);
         if (anchor > 0 && plain > 0 && empty > 0)
-            std::printf("anchor frame engine share (anchor - empty - plain): %.0f ns per 6 frames, %.2f x the plain hooks\n",
+            std::printf("anchor frame engine share (anchor - empty - plain, CPU time): %.0f ns, %.2f x the plain hooks\n",
                         anchor - empty - plain, (anchor - empty - plain) / plain);
     }
 

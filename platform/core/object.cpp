@@ -15,7 +15,9 @@ struct Table {
     std::vector<uint32_t> free;
 };
 
-Table& table() {
+// Inlined: every Ref read goes through here, and the call would cost more
+// than the lookup.
+[[gnu::always_inline]] inline Table& table() {
     static Table t;
     return t;
 }
