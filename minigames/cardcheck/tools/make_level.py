@@ -131,15 +131,15 @@ def mesh(kind, *sizes):
 
 def prop(kind, *sizes):
     """A round primitive tessellated for its size in world units: people and desk props are
-    small on screen, so a sphere or capsule of 24 segments spends triangles nobody sees."""
+    small on screen, so a sphere or capsule of 24 segments spends triangles nobody sees.
+    Heads and caps keep the full count: the person at the counter fills the screen."""
     r = sizes[0] if sizes else 0.5
     if kind == "sphere":
-        seg = 16 if r >= 0.09 else 12 if r >= 0.04 else 8
-        return mesh(kind, r, seg)
+        return mesh(kind, *sizes) if r >= 0.09 else mesh(kind, r, 12 if r >= 0.04 else 8)
     if kind == "capsule":
         return mesh(kind, sizes[0], sizes[1], 12 if r >= 0.03 else 8)
     if kind in ("cylinder", "cone"):
-        return mesh(kind, sizes[0], sizes[1], 16 if r >= 0.08 else 12 if r >= 0.025 else 8)
+        return mesh(kind, *sizes) if r >= 0.08 else mesh(kind, sizes[0], sizes[1], 12 if r >= 0.025 else 8)
     if kind == "roundedbox":
         return mesh(kind, *sizes[:4], 2 if sizes[3] >= 0.05 else 1)
     return mesh(kind, *sizes)

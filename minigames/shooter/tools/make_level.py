@@ -287,13 +287,13 @@ def skeleton(prefix, layer, look, with_rifle):
         aim_children += with_rifle
 
     head_parts = [
-        part("Helmet", mesh("sphere", 0.15, 16), look, (0, 0.16, 0.0), scale=vec(1, 0.8, 1.05), id=p + "Helmet"),
-        part("Brim", mesh("cylinder", 0.165, 0.03, 16), look, (0, 0.14, 0.01), id=p + "Brim"),
+        part("Helmet", mesh("sphere", 0.15), look, (0, 0.16, 0.0), scale=vec(1, 0.8, 1.05), id=p + "Helmet"),
+        part("Brim", mesh("cylinder", 0.165, 0.03), look, (0, 0.14, 0.01), id=p + "Brim"),
         part("Goggles", mesh("roundedbox", 0.2, 0.05, 0.06, 0.02, 1), "goggles", (0, 0.1, 0.11)),
     ]
     groups["helmet"] += [p + "Helmet", p + "Brim"]
     head = node("Head", (0, CHEST[1] + 0.04, 0), id=p + "Head", layer=layer, children=[
-        part("Model", mesh("sphere", 0.12, 16), look, (0, 0.1, 0), id=p + "HeadModel")] + head_parts)
+        part("Model", mesh("sphere", 0.12), look, (0, 0.1, 0), id=p + "HeadModel")] + head_parts)
     head["components"] = [
         {"type": "SphereCollider", "radius": 0.13, "center": [0, 0.1, 0]},
         limb_body("Head"),
