@@ -275,7 +275,7 @@ def skeleton(prefix, layer, look, with_rifle):
     # Arms: children of the aim pivot at shoulder height (the aim solver turns it).
     arms = []
     for side, sx in (("R", 1), ("L", -1)):
-        hand = part("Hand", mesh("sphere", 0.055, 8), look, (0, -LOWER_ARM - 0.02, 0), id=p + "Hand" + side)
+        hand = part("Hand", mesh("sphere", 0.055, 12), look, (0, -LOWER_ARM - 0.02, 0), id=p + "Hand" + side)
         groups["skin"].append(p + "Hand" + side)
         lower = limb("LowerArm" + side, "LowerArm", LOWER_ARM, 0.05, (0, -UPPER_ARM, 0),
                      hinge(p + "UpperArm" + side, -140, 0), "uniform", extra=[hand])
