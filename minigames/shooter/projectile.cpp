@@ -1,5 +1,8 @@
 #include "minigames/shooter/projectile.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -35,6 +38,31 @@ void Projectile::OnCollisionEnter(const eng::Collision& c) {
     self.scene().Destroy(&self);
 }
 
+namespace {
+
+// The material `base` with main colour `c`, made once per pair. Entries keep
+// their base alive, so a key's address is never reused by another material;
+// the tinted copy lives as long as a renderer wears it.
+std::shared_ptr<eng::Material> Tinted(const std::shared_ptr<eng::Material>& base, const eng::Color& c) {
+    struct Entry {
+        std::shared_ptr<eng::Material> base;
+        eng::Color color;
+        std::weak_ptr<eng::Material> made;
+    };
+    static std::vector<Entry> cache;
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const Entry& e) {
+        return e.base == base && e.color.r == c.r && e.color.g == c.g && e.color.b == c.b && e.color.a == c.a;
+    });
+    if (it == cache.end()) it = cache.insert(cache.end(), Entry{base, c, {}});
+    if (auto m = it->made.lock()) return m;
+    auto m = base ? std::make_shared<eng::Material>(*base) : std::make_shared<eng::Material>();
+    m->SetColor(c);
+    it->made = m;
+    return m;
+}
+
+}  // namespace
+
 void UniformColors::Apply() {
     if (wearSelected) {
         const shop::Outfit o = shop::SelectedOutfit();
@@ -44,11 +72,13 @@ void UniformColors::Apply() {
         helmetColor = o.helmet;
         bootColor = o.boots;
     }
+    // One material per colour, shared by every part that wears it (also across
+    // bodies), so the renderer draws all limbs of a colour and shape at once.
     auto paint = [](const std::vector<eng::Ref<GameObject>>& parts, const eng::Color& c) {
         for (const auto& p : parts)
             if (GameObject* go = p.get())
                 for (eng::MeshRenderer* r : go->GetComponentsInChildren<eng::MeshRenderer>(true))
-                    r->material().SetColor(c);
+                    r->SetSharedMaterial(Tinted(r->sharedMaterial(), c));
     };
     paint(uniform, uniformColor);
     paint(vest, vestColor);

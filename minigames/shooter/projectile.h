@@ -32,8 +32,9 @@ class Projectile : public eng::Component {
 };
 
 // The soldier's look as plain data, applied in one place at creation: each
-// list of renderers takes its colour (material instance main colour). The
-// shop (or the level data) picks the colours.
+// list of renderers takes its colour (a copy of its material in that main
+// colour, shared by every part of that material and colour, also across
+// bodies, so they draw together). The shop (or the level data) picks the colours.
 class UniformColors : public eng::Component {
   public:
     static constexpr const char* kRefTypeName = "UniformColors";

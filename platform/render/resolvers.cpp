@@ -92,11 +92,11 @@ std::shared_ptr<Mesh> ResolveMeshId(const std::string& id, std::string& error) {
         ok = sizes_ok(2, 2);
         if (ok) m = primitives::Quad({arg(0, 1), arg(1, 1)});
     } else if (kind == "torus") {
-        ok = sizes_ok(2, 2);
-        if (ok) m = primitives::Torus(arg(0, 0.5f), arg(1, 0.15f));
+        ok = sizes_ok(4, 2);
+        if (ok) m = primitives::Torus(arg(0, 0.5f), arg(1, 0.15f), count(2, 32), count(3, 16));
     } else if (kind == "roundedbox") {
-        ok = sizes_ok(4, 4) && (n.empty() || n.size() >= 3);
-        if (ok) m = primitives::RoundedBox({arg(0, 1), arg(1, 1), arg(2, 1)}, arg(3, 0.1f));
+        ok = sizes_ok(5, 4) && (n.empty() || n.size() >= 3);
+        if (ok) m = primitives::RoundedBox({arg(0, 1), arg(1, 1), arg(2, 1)}, arg(3, 0.1f), count(4, 3));
     } else {
         error = "unknown mesh '" + id +
                 "' (primitive kinds: box, sphere, cylinder, capsule, cone, plane, quad, torus, roundedbox)";

@@ -2,10 +2,11 @@
 //
 // Meshes: "primitive/<kind>[/<numbers joined by x>]":
 //   primitive/box[/WxHxD]          primitive/sphere[/R[xSEGMENTS]]
-//   primitive/cylinder[/RxH]       primitive/capsule[/RxH]
-//   primitive/cone[/RxH]           primitive/plane[/WxD[xSUBDIVISIONS]]
-//   primitive/quad[/WxH]           primitive/torus[/RxTUBE]
-//   primitive/roundedbox[/WxHxD[xCORNER]]
+//   primitive/cylinder[/RxH[xSEGMENTS]]  primitive/capsule[/RxH[xSEGMENTS]]
+//   primitive/cone[/RxH[xSEGMENTS]]      primitive/plane[/WxD[xSUBDIVISIONS]]
+//   primitive/quad[/WxH]                 primitive/torus[/RxTUBE[xSEGMENTSxSIDES]]
+//   primitive/roundedbox[/WxHxD[xCORNER[xSTEPS]]] (STEPS cuts per rounded edge, default 3)
+// Counts default to 24 segments (torus 32 x 16); small props look the same with fewer.
 // e.g. "primitive/box/1x0.2x1". Sizes are world units (0 < size <= 1000).
 //
 // Textures: procedural ids "tex/..." (see procedural.h), and PNG files under

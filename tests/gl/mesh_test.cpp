@@ -135,17 +135,41 @@ TEST(Mesh, IdsNameSizedPrimitives) {
     for (const char* id :
          {"primitive/box", "primitive/box/2", "primitive/sphere/0.25x12", "primitive/cylinder",
           "primitive/capsule/0.3x1.5", "primitive/cone/1x2", "primitive/plane/5x5x4", "primitive/quad/2x1",
-          "primitive/torus/1x0.2", "primitive/roundedbox/1x2x1x0.2"}) {
+          "primitive/torus/1x0.2", "primitive/torus/1x0.2x16x8", "primitive/roundedbox/1x2x1x0.2",
+          "primitive/roundedbox/1x2x1x0.2x1"}) {
         auto m = ResolveMeshId(id, err);
         ASSERT_TRUE(m) << id << ": " << err;
         ExpectWellFormed(*m);
     }
     for (const char* id :
          {"primitive/teapot", "primitive/box/1x2", "primitive/box/-1x1x1", "primitive/box/axbxc",
-          "primitive/sphere/1x1000", "primitive/box/1e9", "meshes/gun", "primitive/box/nanx1x1"}) {
+          "primitive/sphere/1x1000", "primitive/box/1e9", "meshes/gun", "primitive/box/nanx1x1",
+          "primitive/torus/1x0.2x0x8", "primitive/torus/1x0.2x16x8x2", "primitive/roundedbox/1x1x1x0.1x0",
+          "primitive/roundedbox/1x1x1x0.1x2x2"}) {
         err.clear();
         EXPECT_FALSE(ResolveMeshId(id, err)) << id;
         EXPECT_FALSE(err.empty()) << id;
+    }
+}
+
+TEST(Mesh, IdsWithACountTradeTrianglesForSmoothness) {
+    // Small props ask for fewer segments; the count after the sizes is the detail.
+    struct Case {
+        const char *coarse, *fine;
+    };
+    for (Case c : {Case{"primitive/sphere/0.1x8", "primitive/sphere/0.1"},
+                   Case{"primitive/capsule/0.1x0.5x8", "primitive/capsule/0.1x0.5"},
+                   Case{"primitive/cylinder/0.1x0.5x8", "primitive/cylinder/0.1x0.5"},
+                   Case{"primitive/cone/0.1x0.5x8", "primitive/cone/0.1x0.5"},
+                   Case{"primitive/torus/0.2x0.02x16x6", "primitive/torus/0.2x0.02"},
+                   Case{"primitive/roundedbox/1x1x1x0.1x1", "primitive/roundedbox/1x1x1x0.1"}}) {
+        std::string err;
+        auto coarse = ResolveMeshId(c.coarse, err), fine = ResolveMeshId(c.fine, err);
+        ASSERT_TRUE(coarse && fine) << c.coarse << ": " << err;
+        ExpectWellFormed(*coarse);
+        EXPECT_LT(coarse->indices.size() * 2, fine->indices.size()) << c.coarse;
+        // The same shape: the coarse one spans the same box.
+        EXPECT_NEAR(glm::length(coarse->boundsMax() - fine->boundsMax()), 0.f, 0.02f) << c.coarse;
     }
 }
 

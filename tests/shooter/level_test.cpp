@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "app/bots/bot_runner.h"
 #include "app/game_modules.h"
@@ -15,6 +16,7 @@
 #include "frame/level_manager.h"
 #include "minigames/shooter/character_control.h"
 #include "minigames/shooter/enemy.h"
+#include "minigames/shooter/projectile.h"
 #include "minigames/shooter/target_control.h"
 #include "platform/core/assets.h"
 #include "platform/core/scene.h"
@@ -25,6 +27,7 @@
 #include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/preferences.h"
@@ -142,6 +145,39 @@ TEST_F(ShooterLevel, DataPutsTheConstantsWhereThePlayerNeedsThem) {
         EXPECT_GT(sp.y, 0);
         EXPECT_LT(sp.y, 1920);
     }
+}
+
+TEST_F(ShooterLevel, BodiesOfOneColourShareOneMaterialSoTheyDrawTogether) {
+    eng::Runtime rt;
+    Load(rt);
+    rt.Frame(1.f / 60.f);
+    std::vector<UniformColors*> looks = rt.scene().FindObjectsOfType<UniformColors>();
+    ASSERT_EQ(looks.size(), 4u);  // the soldier and three enemies
+    auto worn = [](const std::vector<eng::Ref<eng::GameObject>>& group) {
+        std::set<const eng::Material*> m;
+        for (const auto& p : group)
+            for (eng::MeshRenderer* r : p.get()->GetComponentsInChildren<eng::MeshRenderer>(true))
+                m.insert(r->drawMaterial());
+        return m;
+    };
+    std::set<const eng::Material*> enemy_uniform, enemy_vest, soldier_uniform;
+    for (UniformColors* u : looks) {
+        const bool soldier = u->wearSelected;
+        for (const eng::Material* m : worn(u->uniform)) {
+            ASSERT_TRUE(m);
+            EXPECT_EQ(m->color(), u->uniformColor);
+            (soldier ? soldier_uniform : enemy_uniform).insert(m);
+        }
+        if (!soldier)
+            for (const eng::Material* m : worn(u->vest)) {
+                EXPECT_EQ(m->color(), u->vestColor);
+                enemy_vest.insert(m);
+            }
+    }
+    EXPECT_EQ(enemy_uniform.size(), 1u);  // all limbs of all three enemies
+    EXPECT_EQ(enemy_vest.size(), 1u);
+    EXPECT_EQ(soldier_uniform.size(), 1u);
+    EXPECT_NE(*soldier_uniform.begin(), *enemy_uniform.begin());
 }
 
 TEST_F(ShooterLevel, TheDragHintShowsWhileAimingUntilTheFirstDrag) {

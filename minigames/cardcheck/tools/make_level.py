@@ -129,6 +129,22 @@ def mesh(kind, *sizes):
     return "primitive/" + kind + "/" + "x".join(str(num(s)) for s in sizes)
 
 
+def prop(kind, *sizes):
+    """A round primitive tessellated for its size in world units: people and desk props are
+    small on screen, so a sphere or capsule of 24 segments spends triangles nobody sees.
+    Heads and caps keep the full count: the person at the counter fills the screen."""
+    r = sizes[0] if sizes else 0.5
+    if kind == "sphere":
+        return mesh(kind, *sizes) if r >= 0.09 else mesh(kind, r, 12 if r >= 0.04 else 8)
+    if kind == "capsule":
+        return mesh(kind, sizes[0], sizes[1], 12 if r >= 0.03 else 8)
+    if kind in ("cylinder", "cone"):
+        return mesh(kind, *sizes) if r >= 0.08 else mesh(kind, sizes[0], sizes[1], 12 if r >= 0.025 else 8)
+    if kind == "roundedbox":
+        return mesh(kind, *sizes[:4], 2 if sizes[3] >= 0.05 else 1)
+    return mesh(kind, *sizes)
+
+
 def part(name, mesh_id, mat, position=(0, 0, 0), rotation=None, scale=None, shadows=True, **extra):
     r = {"type": "MeshRenderer", "mesh": mesh_id, "material": mat}
     if not shadows:
@@ -222,11 +238,11 @@ HEAD_R = 0.115
 
 def hair_parts(p, hair):
     style = p["style"]
-    parts = [part("HairCap", mesh("sphere", HEAD_R * 1.06), hair, (0, 0.035, -0.012), scale=(1, 0.9, 1))]
+    parts = [part("HairCap", prop("sphere", HEAD_R * 1.06), hair, (0, 0.035, -0.012), scale=(1, 0.9, 1))]
     if style == "long":
-        parts.append(part("HairBack", mesh("roundedbox", 0.25, 0.3, 0.09, 0.04), hair, (0, -0.06, -0.08)))
+        parts.append(part("HairBack", prop("roundedbox", 0.25, 0.3, 0.09, 0.04), hair, (0, -0.06, -0.08)))
     elif style == "bun":
-        parts.append(part("Bun", mesh("sphere", 0.055), hair, (0, 0.07, -0.13)))
+        parts.append(part("Bun", prop("sphere", 0.055), hair, (0, 0.07, -0.13)))
     return parts
 
 
@@ -236,22 +252,22 @@ def hat_parts(p):
         return []
     c = colour(p["hat_col"])
     if kind == "police":
-        parts = [part("CapBand", mesh("cylinder", HEAD_R * 1.05, 0.05), c, (0, 0.075, 0)),
-                 part("CapTop", mesh("cylinder", HEAD_R * 1.25, 0.035), c, (0, 0.115, -0.01)),
-                 part("Visor", mesh("roundedbox", 0.2, 0.014, 0.09, 0.006), colour("0b0b0e"),
+        parts = [part("CapBand", prop("cylinder", HEAD_R * 1.05, 0.05), c, (0, 0.075, 0)),
+                 part("CapTop", prop("cylinder", HEAD_R * 1.25, 0.035), c, (0, 0.115, -0.01)),
+                 part("Visor", prop("roundedbox", 0.2, 0.014, 0.09, 0.006), colour("0b0b0e"),
                       (0, 0.055, 0.105), rotation=(12, 0, 0)),
-                 part("CapTrim", mesh("cylinder", HEAD_R * 1.055, 0.012), colour("111111"), (0, 0.057, 0))]
+                 part("CapTrim", prop("cylinder", HEAD_R * 1.055, 0.012), colour("111111"), (0, 0.057, 0))]
         if p.get("badge"):
-            parts.append(part("CapBadge", mesh("roundedbox", 0.04, 0.04, 0.01, 0.008), colour("f5c542"),
+            parts.append(part("CapBadge", prop("roundedbox", 0.04, 0.04, 0.01, 0.008), colour("f5c542"),
                               (0, 0.09, HEAD_R * 1.05)))
         return parts
     if kind == "flat":
-        return [part("Cap", mesh("sphere", HEAD_R * 1.1), c, (0, 0.07, -0.005), scale=(1, 0.42, 1.05)),
-                part("Peak", mesh("roundedbox", 0.16, 0.015, 0.07, 0.007), c, (0, 0.06, 0.1), rotation=(8, 0, 0))]
+        return [part("Cap", prop("sphere", HEAD_R * 1.1), c, (0, 0.07, -0.005), scale=(1, 0.42, 1.05)),
+                part("Peak", prop("roundedbox", 0.16, 0.015, 0.07, 0.007), c, (0, 0.06, 0.1), rotation=(8, 0, 0))]
     if kind == "beanie":
-        return [part("Beanie", mesh("sphere", HEAD_R * 1.1), c, (0, 0.055, -0.005), scale=(1, 0.85, 1)),
-                part("Cuff", mesh("cylinder", HEAD_R * 1.12, 0.04), c, (0, 0.03, -0.005)),
-                part("Pompom", mesh("sphere", 0.03), colour("ffffff"), (0, 0.155, -0.005))]
+        return [part("Beanie", prop("sphere", HEAD_R * 1.1), c, (0, 0.055, -0.005), scale=(1, 0.85, 1)),
+                part("Cuff", prop("cylinder", HEAD_R * 1.12, 0.04), c, (0, 0.03, -0.005)),
+                part("Pompom", prop("sphere", 0.03), colour("ffffff"), (0, 0.155, -0.005))]
     raise ValueError(kind)
 
 
@@ -265,62 +281,62 @@ def person(k, p):
     white = colour("f4f4f4")
 
     head = node("Head", (0, TORSO_H, 0), [
-        part("Neck", mesh("cylinder", 0.045, 0.08), skin_dark, (0, 0.02, 0)),
+        part("Neck", prop("cylinder", 0.045, 0.08), skin_dark, (0, 0.02, 0)),
         node("Face", (0, 0.15, 0), [
-            part("Skull", mesh("sphere", HEAD_R), skin, scale=(0.92, 1.05, 0.95)),
-            part("EyeWhiteL", mesh("sphere", 0.016), white, (-0.037, 0.016, HEAD_R * 0.84), shadows=False,
+            part("Skull", prop("sphere", HEAD_R), skin, scale=(0.92, 1.05, 0.95)),
+            part("EyeWhiteL", prop("sphere", 0.016), white, (-0.037, 0.016, HEAD_R * 0.84), shadows=False,
                  scale=(1, 0.8, 0.6)),
-            part("EyeWhiteR", mesh("sphere", 0.016), white, (0.037, 0.016, HEAD_R * 0.84), shadows=False,
+            part("EyeWhiteR", prop("sphere", 0.016), white, (0.037, 0.016, HEAD_R * 0.84), shadows=False,
                  scale=(1, 0.8, 0.6)),
-            part("EyeL", mesh("sphere", 0.0095), eye, (-0.037, 0.016, HEAD_R * 0.84 + 0.007), shadows=False),
-            part("EyeR", mesh("sphere", 0.0095), eye, (0.037, 0.016, HEAD_R * 0.84 + 0.007), shadows=False),
-            part("BrowL", mesh("box", 0.035, 0.008, 0.01), hair, (-0.038, 0.045, HEAD_R * 0.9), shadows=False),
-            part("BrowR", mesh("box", 0.035, 0.008, 0.01), hair, (0.038, 0.045, HEAD_R * 0.9), shadows=False),
-            part("Nose", mesh("sphere", 0.018), skin_dark, (0, -0.01, HEAD_R * 0.95), shadows=False),
-            part("Mouth", mesh("roundedbox", 0.04, 0.008, 0.01, 0.003), colour("8a3a3a"),
+            part("EyeL", prop("sphere", 0.0095), eye, (-0.037, 0.016, HEAD_R * 0.84 + 0.007), shadows=False),
+            part("EyeR", prop("sphere", 0.0095), eye, (0.037, 0.016, HEAD_R * 0.84 + 0.007), shadows=False),
+            part("BrowL", prop("box", 0.035, 0.008, 0.01), hair, (-0.038, 0.045, HEAD_R * 0.9), shadows=False),
+            part("BrowR", prop("box", 0.035, 0.008, 0.01), hair, (0.038, 0.045, HEAD_R * 0.9), shadows=False),
+            part("Nose", prop("sphere", 0.018), skin_dark, (0, -0.01, HEAD_R * 0.95), shadows=False),
+            part("Mouth", prop("roundedbox", 0.04, 0.008, 0.01, 0.003), colour("8a3a3a"),
                  (0, -0.05, HEAD_R * 0.86), shadows=False),
-            part("EarL", mesh("sphere", 0.025), skin, (-HEAD_R * 0.92, 0, 0), scale=(0.5, 1, 0.8)),
-            part("EarR", mesh("sphere", 0.025), skin, (HEAD_R * 0.92, 0, 0), scale=(0.5, 1, 0.8)),
+            part("EarL", prop("sphere", 0.025), skin, (-HEAD_R * 0.92, 0, 0), scale=(0.5, 1, 0.8)),
+            part("EarR", prop("sphere", 0.025), skin, (HEAD_R * 0.92, 0, 0), scale=(0.5, 1, 0.8)),
         ] + hair_parts(p, hair) + hat_parts(p)),
     ])
 
     def arm(side):
         s = -1 if side == "L" else 1
         return node("Arm" + side, (s * 0.235, TORSO_H - 0.06, 0), [
-            part("Sleeve", mesh("capsule", 0.055, 0.32), sleeve, (0, -0.13, 0)),
+            part("Sleeve", prop("capsule", 0.055, 0.32), sleeve, (0, -0.13, 0)),
             node("Forearm" + side, (0, -0.27, 0), [
-                part("Lower", mesh("capsule", 0.047, 0.28), coat_or(p, sleeve, skin), (0, -0.12, 0)),
-                part("Hand", mesh("sphere", 0.05), skin, (0, -0.27, 0.01), scale=(0.8, 1, 0.9)),
+                part("Lower", prop("capsule", 0.047, 0.28), coat_or(p, sleeve, skin), (0, -0.12, 0)),
+                part("Hand", prop("sphere", 0.05), skin, (0, -0.27, 0.01), scale=(0.8, 1, 0.9)),
             ]),
         ], rotation=(0, 0, -s * 4))
 
     def leg(side):
         s = -1 if side == "L" else 1
         return node("Leg" + side, (s * 0.1, 0, 0), [
-            part("Thigh", mesh("capsule", 0.075, THIGH + 0.08), trousers, (0, -THIGH / 2, 0)),
+            part("Thigh", prop("capsule", 0.075, THIGH + 0.08), trousers, (0, -THIGH / 2, 0)),
             node("Shin" + side, (0, -THIGH, 0), [
-                part("Calf", mesh("capsule", 0.065, SHIN + 0.04), trousers, (0, -SHIN / 2, 0)),
-                part("Shoe", mesh("roundedbox", 0.11, 0.07, 0.24, 0.03), shoes, (0, -SHIN - 0.035, 0.04)),
+                part("Calf", prop("capsule", 0.065, SHIN + 0.04), trousers, (0, -SHIN / 2, 0)),
+                part("Shoe", prop("roundedbox", 0.11, 0.07, 0.24, 0.03), shoes, (0, -SHIN - 0.035, 0.04)),
             ]),
         ])
 
     torso_parts = [
-        part("Chest", mesh("roundedbox", 0.42, 0.4, 0.24, 0.08), shirt, (0, TORSO_H - 0.22, 0)),
-        part("Belly", mesh("roundedbox", 0.38, 0.2, 0.22, 0.07), shirt, (0, 0.12, 0)),
-        part("Belt", mesh("roundedbox", 0.39, 0.05, 0.23, 0.02), colour("1a1a1a"), (0, 0.03, 0)),
-        part("Pelvis", mesh("roundedbox", 0.36, 0.1, 0.21, 0.05), trousers, (0, -0.03, 0)),
+        part("Chest", prop("roundedbox", 0.42, 0.4, 0.24, 0.08), shirt, (0, TORSO_H - 0.22, 0)),
+        part("Belly", prop("roundedbox", 0.38, 0.2, 0.22, 0.07), shirt, (0, 0.12, 0)),
+        part("Belt", prop("roundedbox", 0.39, 0.05, 0.23, 0.02), colour("1a1a1a"), (0, 0.03, 0)),
+        part("Pelvis", prop("roundedbox", 0.36, 0.1, 0.21, 0.05), trousers, (0, -0.03, 0)),
     ]
     if p.get("badge"):
-        torso_parts += [part("ChestBadge", mesh("roundedbox", 0.06, 0.07, 0.015, 0.01), colour("f5c542"),
+        torso_parts += [part("ChestBadge", prop("roundedbox", 0.06, 0.07, 0.015, 0.01), colour("f5c542"),
                              (-0.1, TORSO_H - 0.16, 0.125)),
-                        part("Patch", mesh("roundedbox", 0.07, 0.04, 0.015, 0.01), colour("d0d7e6"),
+                        part("Patch", prop("roundedbox", 0.07, 0.04, 0.015, 0.01), colour("d0d7e6"),
                              (0.1, TORSO_H - 0.14, 0.125))]
     if p.get("coat"):
         coat = colour("8a6a42")
-        torso_parts += [part("CoatL", mesh("roundedbox", 0.2, 0.62, 0.26, 0.06), coat, (-0.11, TORSO_H - 0.36, 0.005)),
-                        part("CoatR", mesh("roundedbox", 0.2, 0.62, 0.26, 0.06), coat, (0.11, TORSO_H - 0.36, 0.005)),
-                        part("Shirt", mesh("box", 0.08, 0.3, 0.02), colour("e8e2d0"), (0, TORSO_H - 0.2, 0.125)),
-                        part("Tie", mesh("box", 0.03, 0.22, 0.02), colour("7a1f2a"), (0, TORSO_H - 0.22, 0.135))]
+        torso_parts += [part("CoatL", prop("roundedbox", 0.2, 0.62, 0.26, 0.06), coat, (-0.11, TORSO_H - 0.36, 0.005)),
+                        part("CoatR", prop("roundedbox", 0.2, 0.62, 0.26, 0.06), coat, (0.11, TORSO_H - 0.36, 0.005)),
+                        part("Shirt", prop("box", 0.08, 0.3, 0.02), colour("e8e2d0"), (0, TORSO_H - 0.2, 0.125)),
+                        part("Tie", prop("box", 0.03, 0.22, 0.02), colour("7a1f2a"), (0, TORSO_H - 0.22, 0.135))]
     torso = node("Torso", (0, 0, 0), torso_parts + [head, arm("L"), arm("R")])
     hips = node("Hips", (0, HIP_Y, 0), [torso, leg("L"), leg("R")])
     return {
@@ -553,10 +569,10 @@ def counter():
              shadows=False),
         part("Beam", mesh("roundedbox", 1.34, 0.12, 0.1, 0.02), glass_frame, (0, 1.98, COUNTER_FAR), shadows=False),
         # A stamp, a pen and a tray on the desk, out of the way of the card and the buttons.
-        part("Tray", mesh("roundedbox", 0.22, 0.025, 0.16, 0.01), metal, (-0.5, COUNTER_TOP + 0.012, 0.7)),
-        part("Stamp", mesh("cylinder", 0.03, 0.07), colour("c0392b"), (0.48, COUNTER_TOP + 0.035, 0.72)),
-        part("StampHandle", mesh("sphere", 0.035), colour("1a1a1a"), (0.48, COUNTER_TOP + 0.09, 0.72)),
-        part("Pen", mesh("capsule", 0.008, 0.15), colour("2f6fd6"), (0.38, COUNTER_TOP + 0.01, 0.5),
+        part("Tray", prop("roundedbox", 0.22, 0.025, 0.16, 0.01), metal, (-0.5, COUNTER_TOP + 0.012, 0.7)),
+        part("Stamp", prop("cylinder", 0.03, 0.07), colour("c0392b"), (0.48, COUNTER_TOP + 0.035, 0.72)),
+        part("StampHandle", prop("sphere", 0.035), colour("1a1a1a"), (0.48, COUNTER_TOP + 0.09, 0.72)),
+        part("Pen", prop("capsule", 0.008, 0.15), colour("2f6fd6"), (0.38, COUNTER_TOP + 0.01, 0.5),
              rotation=(0, 30, 90)),
     ])
 
@@ -567,8 +583,8 @@ def hall():
     post, belt = colour("c9a227"), colour("c0392b")
     stanchions = []
     for k, x in enumerate([-1.6, -1.05, -0.5]):
-        stanchions.append(part("Stanchion%d" % k, mesh("cylinder", 0.03, 0.95), post, (x, 0.475, 3.35)))
-        stanchions.append(part("StanchionBase%d" % k, mesh("cylinder", 0.12, 0.03), post, (x, 0.015, 3.35)))
+        stanchions.append(part("Stanchion%d" % k, prop("cylinder", 0.03, 0.95), post, (x, 0.475, 3.35)))
+        stanchions.append(part("StanchionBase%d" % k, prop("cylinder", 0.12, 0.03), post, (x, 0.015, 3.35)))
     for k, x in enumerate([-1.325, -0.775]):
         stanchions.append(part("Belt%d" % k, mesh("box", 0.55, 0.05, 0.01), belt, (x, 0.86, 3.35)))
     return node("Hall", children=[

@@ -257,7 +257,7 @@ def capsule_limb(name, ref, kind, length, radius, position, joint, look, layer, 
         limb_body(kind),
         joint,
     ]
-    o["children"] = [part("Model", mesh("capsule", radius, length), look, (0, -length / 2, 0), id=ref + "Model")] + \
+    o["children"] = [part("Model", mesh("capsule", radius, length, 12), look, (0, -length / 2, 0), id=ref + "Model")] + \
         o.get("children", [])
     return o
 
@@ -275,7 +275,7 @@ def skeleton(prefix, layer, look, with_rifle):
     # Arms: children of the aim pivot at shoulder height (the aim solver turns it).
     arms = []
     for side, sx in (("R", 1), ("L", -1)):
-        hand = part("Hand", mesh("sphere", 0.055), look, (0, -LOWER_ARM - 0.02, 0), id=p + "Hand" + side)
+        hand = part("Hand", mesh("sphere", 0.055, 12), look, (0, -LOWER_ARM - 0.02, 0), id=p + "Hand" + side)
         groups["skin"].append(p + "Hand" + side)
         lower = limb("LowerArm" + side, "LowerArm", LOWER_ARM, 0.05, (0, -UPPER_ARM, 0),
                      hinge(p + "UpperArm" + side, -140, 0), "uniform", extra=[hand])
@@ -289,7 +289,7 @@ def skeleton(prefix, layer, look, with_rifle):
     head_parts = [
         part("Helmet", mesh("sphere", 0.15), look, (0, 0.16, 0.0), scale=vec(1, 0.8, 1.05), id=p + "Helmet"),
         part("Brim", mesh("cylinder", 0.165, 0.03), look, (0, 0.14, 0.01), id=p + "Brim"),
-        part("Goggles", mesh("roundedbox", 0.2, 0.05, 0.06, 0.02), "goggles", (0, 0.1, 0.11)),
+        part("Goggles", mesh("roundedbox", 0.2, 0.05, 0.06, 0.02, 1), "goggles", (0, 0.1, 0.11)),
     ]
     groups["helmet"] += [p + "Helmet", p + "Brim"]
     head = node("Head", (0, CHEST[1] + 0.04, 0), id=p + "Head", layer=layer, children=[
@@ -302,9 +302,9 @@ def skeleton(prefix, layer, look, with_rifle):
     groups["skin"].append(p + "HeadModel")
 
     chest = node("Chest", (0, 0.08, 0), id=p + "Chest", layer=layer, children=[
-        part("Model", mesh("roundedbox", CHEST[0], CHEST[1], CHEST[2], 0.07), look, (0, CHEST[1] / 2, 0),
+        part("Model", mesh("roundedbox", CHEST[0], CHEST[1], CHEST[2], 0.07, 2), look, (0, CHEST[1] / 2, 0),
              id=p + "ChestModel"),
-        part("Vest", mesh("roundedbox", CHEST[0] + 0.04, CHEST[1] * 0.62, CHEST[2] + 0.05, 0.06), look,
+        part("Vest", mesh("roundedbox", CHEST[0] + 0.04, CHEST[1] * 0.62, CHEST[2] + 0.05, 0.06, 2), look,
              (0, CHEST[1] * 0.45, 0), id=p + "Vest"),
         head,
         node("AimPivot", (0, CHEST[1] - 0.06, 0), id=p + "AimPivot", children=aim_children),
@@ -319,7 +319,7 @@ def skeleton(prefix, layer, look, with_rifle):
 
     legs = []
     for side, sx in (("R", 1), ("L", -1)):
-        boot = part("Boot", mesh("roundedbox", 0.13, 0.1, 0.24, 0.04), look, (0, -SHIN + 0.02, 0.04),
+        boot = part("Boot", mesh("roundedbox", 0.13, 0.1, 0.24, 0.04, 1), look, (0, -SHIN + 0.02, 0.04),
                     id=p + "Boot" + side)
         groups["boots"].append(p + "Boot" + side)
         shin = limb("Shin" + side, "Shin", SHIN, 0.066, (0, -THIGH, 0), hinge(p + "Thigh" + side, 0, 140),
@@ -328,7 +328,7 @@ def skeleton(prefix, layer, look, with_rifle):
                          ball(p + "Pelvis", 30, 75, 20), "uniform", children=[shin]))
 
     pelvis = node("Pelvis", (0, PELVIS_Y, 0), id=p + "Pelvis", layer=layer, children=[
-        part("Model", mesh("roundedbox", 0.34, 0.2, 0.22, 0.06), look, (0, 0, 0), id=p + "PelvisModel"),
+        part("Model", mesh("roundedbox", 0.34, 0.2, 0.22, 0.06, 2), look, (0, 0, 0), id=p + "PelvisModel"),
         chest] + legs)
     pelvis["components"] = [
         {"type": "BoxCollider", "size": [0.34, 0.2, 0.22]},
@@ -577,8 +577,8 @@ def crosshair():
                                           (0.27, 0, 0.1, 0.03), (-0.27, 0, 0.1, 0.03)]):
         ticks.append(part("Tick%d" % k, mesh("box", sx, sy, 0.02), "crosshair-dot", (px, py, 0), shadows=False))
     ring = node("Ring", (0, 0, 0), id="ring", children=[
-        part("Circle", mesh("torus", 0.2, 0.025), "crosshair", (0, 0, 0), rotation=(90, 0, 0), shadows=False),
-        part("Dot", mesh("sphere", 0.03), "crosshair-dot", (0, 0, 0), shadows=False)] + ticks)
+        part("Circle", mesh("torus", 0.2, 0.025, 24, 8), "crosshair", (0, 0, 0), rotation=(90, 0, 0), shadows=False),
+        part("Dot", mesh("sphere", 0.03, 8), "crosshair-dot", (0, 0, 0), shadows=False)] + ticks)
     return {
         "id": "target", "name": "Crosshair", "tag": "Target", "layer": "Crosshair",
         "position": vec(-1.0, 1.2, TARGET_AHEAD),
@@ -606,7 +606,7 @@ def sandbag_wall(name, position, length, rows=2, rotation=0):
     for r in range(rows):
         for k in range(n - r % 2):
             x = -length / 2 + bag / 2 + k * step + (step / 2 if r % 2 else 0)
-            bags.append(part("Bag", mesh("roundedbox", bag, 0.19, 0.34, 0.08), "sandbag",
+            bags.append(part("Bag", mesh("roundedbox", bag, 0.19, 0.34, 0.08, 1), "sandbag",
                              (x, 0.095 + r * 0.18, 0), rotation=(0, 6 * ((k + r) % 3 - 1), 0)))
     w = node(name, position, children=bags, rotation=(0, rotation, 0))
     w["components"] = [{"type": "BoxCollider", "size": vec(length, 0.18 * rows + 0.02, 0.36),
@@ -616,7 +616,7 @@ def sandbag_wall(name, position, length, rows=2, rotation=0):
 
 def crate(name, position, size=0.7, rotation=0):
     return node(name, position, rotation=(0, rotation, 0), children=[
-        part("Box", mesh("roundedbox", size, size, size, 0.03), "crate", (0, size / 2, 0)),
+        part("Box", mesh("roundedbox", size, size, size, 0.03, 1), "crate", (0, size / 2, 0)),
         part("BandA", mesh("box", size + 0.02, 0.06, size + 0.02), "crate-band", (0, size * 0.2, 0)),
         part("BandB", mesh("box", size + 0.02, 0.06, size + 0.02), "crate-band", (0, size * 0.8, 0)),
     ], components=[{"type": "BoxCollider", "size": vec(size, size, size), "center": vec(0, size / 2, 0)}])
@@ -624,18 +624,18 @@ def crate(name, position, size=0.7, rotation=0):
 
 def barrel(name, position, material="barrel"):
     return node(name, position, children=[
-        part("Drum", mesh("cylinder", 0.28, 0.85), material, (0, 0.425, 0)),
-        part("BandA", mesh("cylinder", 0.29, 0.05), "barrel-band", (0, 0.2, 0)),
-        part("BandB", mesh("cylinder", 0.29, 0.05), "barrel-band", (0, 0.65, 0)),
+        part("Drum", mesh("cylinder", 0.28, 0.85, 16), material, (0, 0.425, 0)),
+        part("BandA", mesh("cylinder", 0.29, 0.05, 16), "barrel-band", (0, 0.2, 0)),
+        part("BandB", mesh("cylinder", 0.29, 0.05, 16), "barrel-band", (0, 0.65, 0)),
     ], components=[{"type": "BoxCollider", "size": [0.56, 0.85, 0.56], "center": [0, 0.425, 0]}])
 
 
 def tree(name, position, h=3.2, light=False):
     leaves = "leaves-light" if light else "leaves"
     return node(name, position, children=[
-        part("Trunk", mesh("cylinder", 0.14, h * 0.45), "trunk", (0, h * 0.22, 0)),
-        part("Low", mesh("cone", h * 0.3, h * 0.5), leaves, (0, h * 0.38, 0)),
-        part("High", mesh("cone", h * 0.22, h * 0.42), leaves, (0, h * 0.66, 0)),
+        part("Trunk", mesh("cylinder", 0.14, h * 0.45, 8), "trunk", (0, h * 0.22, 0)),
+        part("Low", mesh("cone", h * 0.3, h * 0.5, 12), leaves, (0, h * 0.38, 0)),
+        part("High", mesh("cone", h * 0.22, h * 0.42, 12), leaves, (0, h * 0.66, 0)),
     ])
 
 
@@ -675,8 +675,8 @@ def track():
         objs.append(rock("Rock%d" % k, ((-4.0 if k % 2 else 4.1), 0.05, z + 2.5), 0.35 + (k % 3) * 0.12))
     # A finish post past the last enemy.
     objs.append(node("Finish", (0, 0, ENEMY_Z[2] + 9), children=[
-        part("PostL", mesh("cylinder", 0.08, 3), "wood", (-2.2, 1.5, 0)),
-        part("PostR", mesh("cylinder", 0.08, 3), "wood", (2.2, 1.5, 0)),
+        part("PostL", mesh("cylinder", 0.08, 3, 8), "wood", (-2.2, 1.5, 0)),
+        part("PostR", mesh("cylinder", 0.08, 3, 8), "wood", (2.2, 1.5, 0)),
         part("Banner", mesh("box", 4.6, 0.5, 0.05), "flag", (0, 2.7, 0)),
     ]))
     return node("Track", (0, 0, 0), children=objs)
@@ -745,8 +745,8 @@ def bullet_template(name, layer, tracer, speed):
             {"type": "Projectile", "speed": speed, "lifetime": 2.5, "impactEffect": LVL + "spark"},
         ],
         "children": [
-            part("Tracer", mesh("capsule", 0.025, 0.5), tracer, (0, 0, -0.18), rotation=(90, 0, 0), shadows=False),
-            part("Head", mesh("sphere", 0.04), tracer, (0, 0, 0), shadows=False),
+            part("Tracer", mesh("capsule", 0.025, 0.5, 6), tracer, (0, 0, -0.18), rotation=(90, 0, 0), shadows=False),
+            part("Head", mesh("sphere", 0.04, 6), tracer, (0, 0, 0), shadows=False),
             flash,
         ]}]}
 

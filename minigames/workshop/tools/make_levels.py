@@ -222,7 +222,7 @@ def fr_materials():
 def fr_effects(M):
     # A hole: a dark disc facing the shooter (the template is placed with -Z along the surface normal).
     write(FR + "fx-hole", {"objects": [node("Hole", children=[
-        part("Disc", mesh("cylinder", 0.016, 0.003), M["hole"], rotation=(90, 0, 0), shadows=False)])]})
+        part("Disc", mesh("cylinder", 0.016, 0.003, 8), M["hole"], rotation=(90, 0, 0), shadows=False)])]})
     write(FR + "fx-spark", {"objects": [node("Spark", components=[
         {"type": "ParticleEffect", "preset": "sparkle", "loop": False, "rate": 0, "burst": 14, "lifetime": 0.35,
          "speed": 2.2, "spread": 70, "direction": [0, 0, 1], "shapeRadius": 0.02, "gravity": 6,
@@ -314,7 +314,7 @@ def fr_targets(M):
             {"type": "RangeTarget", "hitsToFall": 4, "pivot": {"ref": "platePivot%d" % i}, "fallEuler": [-80, 0, 0],
              "riseDelay": 1.6, "hole": FR + "fx-hole", "impact": FR + "fx-spark", "maxHoles": 8}],
             children=[node("Pivot", position=(0, hinge_y, 0), id="platePivot%d" % i, children=[
-                part("Face", mesh("cylinder", 0.125, 0.03), M["plate"], position=(0, -hinge_y + 0.0, 0),
+                part("Face", mesh("cylinder", 0.125, 0.03, 20), M["plate"], position=(0, -hinge_y + 0.0, 0),
                      rotation=(90, 0, 0), components=[{"type": "BoxCollider", "size": [0.25, 0.03, 0.25]}]),
                 part("Neck", mesh("box", 0.03, 0.1, 0.02), M["steel-dark"], position=(0, 0.04, 0.02))])])
         plates.append(plate)
@@ -377,7 +377,7 @@ def fr_weapon(M, name):
     mx, my = muzzle
     # The heat halo along the barrel.
     bx, by, blen = BARRELS[name]
-    parts.append(part("HeatGlow", mesh("capsule", 0.085, blen + 0.16), M["heat"], position=(bx, by, 0),
+    parts.append(part("HeatGlow", mesh("capsule", 0.085, blen + 0.16, 12), M["heat"], position=(bx, by, 0),
                       rotation=(0, 0, 90), shadows=False, components=[
                           {"type": "HeatGlow", "source": {"ref": ids["barrel"], "component": "MeshRenderer"},
                            "embers": {"ref": name + "-embers"}, "embersAt": 0.45}]))
@@ -533,7 +533,7 @@ def mf_room(M):
         part("HammerHead", mesh("box", 0.22, 0.08, 0.05), M["tool-steel"], position=(-0.73, 1.92, 1.17),
              rotation=(0, 0, -8)),
         part("Pliers", mesh("box", 0.04, 0.4, 0.03), M["tool"], position=(0.85, 1.72, 1.18), rotation=(0, 0, 6)),
-        part("Screwdriver", mesh("cylinder", 0.025, 0.4), M["tool-steel"], position=(0.65, 1.72, 1.18)),
+        part("Screwdriver", mesh("cylinder", 0.025, 0.4, 8), M["tool-steel"], position=(0.65, 1.72, 1.18)),
     ]
     # The display board, square to the camera.
     c = board_to_world(0, -0.3)
