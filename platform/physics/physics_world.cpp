@@ -1065,23 +1065,25 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         const float d = cp.getDistance();
-        if (d > phys::kTouchDistance) return 0;
-        int ia = phys::ColliderIdOf(w0), ib = phys::ColliderIdOf(w1);
+        if (d <= phys::kTouchDistance) Note(w, phys::ColliderIdOf(w0), phys::ColliderIdOf(w1), d);
+        return 0;
+    }
+    // A point of colliders `ia` and `ib` at distance `d`, if they may form a trigger pair.
+    static void Note(PhysicsWorld::Impl& w, int ia, int ib, float d) {
         ColliderRec* a = w.ColliderOf(ia);
         ColliderRec* b = w.ColliderOf(ib);
-        if (!a || !b || a == b) return 0;
-        if (a->role != Role::Trigger && b->role != Role::Trigger) return 0;
-        if (a->body >= 0 && a->body == b->body) return 0;
-        if (a->body < 0 && b->body < 0) return 0;
-        if (!w.LayersCollide(a->layer, b->layer)) return 0;
+        if (!a || !b || a == b) return;
+        if (a->role != Role::Trigger && b->role != Role::Trigger) return;
+        if (a->body >= 0 && a->body == b->body) return;
+        if (a->body < 0 && b->body < 0) return;
+        if (!w.LayersCollide(a->layer, b->layer)) return;
         const uint64_t key = phys::PairKey(ia, ib);
         for (phys::OverlapHit& h : w.hits)
             if (h.key == key) {
                 h.distance = std::min(h.distance, d);
-                return 0;
+                return;
             }
         w.hits.push_back({key, ia, ib, d});
-        return 0;
     }
 };
 
@@ -1152,7 +1154,14 @@ void PhysicsWorld::Impl::Detect() {
                 memo->filterRev != filterRev || !SamePose(memo->selfPose, self->getWorldTransform()) ||
                 !SamePose(memo->otherPose, o->getWorldTransform())) {
                 hits.clear();
-                world->contactPairTest(self, o, tc);
+                const btCollisionShape& ss = *self->getCollisionShape();
+                const btCollisionShape& os = *o->getCollisionShape();
+                switch (phys::QuickOverlap(ss, self->getWorldTransform(), os, o->getWorldTransform(),
+                                           phys::kTouchDistance)) {
+                    case phys::Quick::Apart: break;
+                    case phys::Quick::Overlap: TriggerContacts::Note(*this, ss.getUserIndex(), os.getUserIndex(), -1); break;
+                    case phys::Quick::Unsure: world->contactPairTest(self, o, tc); break;
+                }
                 memo->other = o;
                 memo->selfRev = c->rev;
                 memo->otherRev = otherRev;

@@ -174,6 +174,13 @@ class Dispatcher;
 class OverlapFilter;
 class JointSet;
 
+// A trigger test's plain cases (overlap.cpp): Apart (farther than `touch`),
+// Overlap (inside each other), or Unsure: near the boundary, or shapes it
+// does not tell, for Bullet's exact test to decide.
+enum class Quick { Apart, Overlap, Unsure };
+Quick QuickOverlap(const btCollisionShape& trigger, const btTransform& triggerPose, const btCollisionShape& other,
+                   const btTransform& otherPose, float touch);
+
 // The dynamics world: Bullet's, with the carried motion of bodies taken off
 // before poses are integrated (carry.cpp).
 std::unique_ptr<btDiscreteDynamicsWorld> MakeWorld(PhysicsWorld::Impl& w, btDispatcher* dispatcher,
