@@ -325,3 +325,102 @@ TEST_F(ContactsTest, LayerMatrixKeepsLayersApart) {
     EXPECT_NEAR(second.transform().position().y, 0.2f, 0.02f);
     Layers::Reset();
 }
+
+// A body that falls asleep inside a trigger keeps its stays; moving the
+// trigger off the sleeper ends the overlap, and a woken body that slides out
+// exits at the step it leaves.
+TEST_F(ContactsTest, APartnerAsleepInsideATriggerStaysUntilEitherSideMoves) {
+    auto& floor = Object("Floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 20});
+    auto& zone = Object("Zone", {0, 0.5f, 0});
+    Box(zone, {2, 2, 2}, true);
+    auto& zj = zone.AddComponent<ContactJournal>();
+    auto& piece = Object("Piece", {0, 0.1f, 0});
+    auto& cap = piece.AddComponent<CapsuleCollider>();
+    cap.radius = 0.1f;
+    cap.height = 0.6f;
+    cap.direction = 0;  // lying along X: spans x +- 0.3
+    auto& rb = Body(piece);
+
+    Steps(250);
+    ASSERT_TRUE(rb.IsSleeping());
+    EXPECT_EQ(zj.Frames("enter"), std::vector<int>{1});
+    EXPECT_EQ(zj.Frames("stay"), Range(1, 251));
+    EXPECT_EQ(zj.Count("exit"), 0);
+
+    // The trigger moves off the sleeper, then back over it.
+    zone.transform().SetPosition({5, 0.5f, 0});
+    Steps(1);
+    EXPECT_EQ(zj.Frames("exit"), std::vector<int>{251});
+    zone.transform().SetPosition({0, 0.5f, 0});
+    Steps(1);
+    EXPECT_EQ(zj.Frames("enter"), (std::vector<int>{1, 252}));
+    EXPECT_TRUE(rb.IsSleeping());
+
+    // Woken and sliding along +X: in while its rear end is within the zone.
+    rb.SetVelocity({5, 0, 0});
+    bool wasInside = true;
+    for (int i = 0; i < 60; ++i) {
+        Steps(1);
+        const int frame = Time::frameCount();
+        const float rear = piece.transform().position().x - 0.3f;  // half its length, caps included
+        if (std::abs(rear - 1.f) < 1e-3f) continue;                   // too close to the edge to tell
+        const bool inside = rear <= 1.f;
+        auto last = [&](const char* kind) {
+            auto f = zj.Frames(kind);
+            return !f.empty() && f.back() == frame;
+        };
+        EXPECT_EQ(last("stay"), inside) << "frame " << frame;
+        EXPECT_EQ(last("exit"), wasInside && !inside) << "frame " << frame;
+        wasInside = inside;
+    }
+    EXPECT_FALSE(wasInside);
+    EXPECT_EQ(zj.Count("exit"), 2);
+}
+
+// A kinematic trigger moved by its transform onto a body that sleeps is
+// reported at the step it arrives, stays while held there, and exits and
+// enters again as it leaves and comes back; the sleeper is not woken.
+TEST_F(ContactsTest, AKinematicTriggerMovedOntoASleepingBodyEntersAtThatStep) {
+    auto& floor = Object("Floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 20});
+    auto& crate = Object("Crate", {0, 0.25f, 0});
+    Box(crate, {0.5f, 0.5f, 0.5f});
+    auto& crateBody = Body(crate);
+    auto& cj = crate.AddComponent<ContactJournal>();
+    auto& probe = Object("Probe", {3, 0.25f, 0});
+    Box(probe, {0.4f, 0.4f, 0.4f}, true);
+    Body(probe, true);
+    auto& pj = probe.AddComponent<ContactJournal>();
+
+    Steps(200);
+    ASSERT_TRUE(crateBody.IsSleeping());
+    struct Move {
+        float x;
+        bool overlapping;
+    };
+    // Apart beyond 0.45 (half sizes 0.25 + 0.2); the crate rests a hair
+    // above the floor, so heights play no part.
+    const Move moves[] = {{2, false}, {0.6f, false}, {0.4f, true}, {0.4f, true}, {0.1f, true},
+                          {3, false}, {-0.3f, true}, {-0.5f, false}};
+    bool was = false;
+    for (const Move& m : moves) {
+        probe.transform().SetPosition({m.x, 0.25f, 0});
+        Steps(1);
+        const int frame = Time::frameCount();
+        SCOPED_TRACE("probe at x = " + std::to_string(m.x));
+        for (const ContactJournal* j : {&pj, &cj}) {
+            auto last = [&](const char* kind) {
+                auto f = j->Frames(kind);
+                return !f.empty() && f.back() == frame;
+            };
+            EXPECT_EQ(last("enter"), m.overlapping && !was);
+            EXPECT_EQ(last("stay"), m.overlapping);
+            EXPECT_EQ(last("exit"), !m.overlapping && was);
+        }
+        was = m.overlapping;
+    }
+    EXPECT_EQ(pj.Count("enter"), 2);
+    EXPECT_EQ(pj.entries.front().other, "Crate");
+    EXPECT_TRUE(crateBody.IsSleeping());
+}
