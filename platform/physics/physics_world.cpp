@@ -375,18 +375,33 @@ void PhysicsWorld::Impl::RemoveObject(btCollisionObject* o) {
 }
 
 void PhysicsWorld::Impl::WakeAround(const btCollisionObject* o) {
-    if (!o || !o->getCollisionShape()) return;
+    if (!o || !o->getCollisionShape() || !broadphase) return;
     btVector3 mn, mx;
     o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
     btVector3 pad(0.05f, 0.05f, 0.05f);
     mn -= pad;
     mx += pad;
-    for (auto& b : bodies) {
-        if (!b || !b->inWorld || b->kinematic || b->body.get() == o) continue;
-        btVector3 bmn, bmx;
-        b->body->getAabb(bmn, bmx);
-        if (TestAabbAgainstAabb2(mn, mx, bmn, bmx)) b->body->activate(true);
-    }
+    // The broadphase finds the bodies near it (its bounds hold their shapes'
+    // bounds, padded); each is then checked with its own bounds.
+    struct Near : btBroadphaseAabbCallback {
+        PhysicsWorld::Impl& w;
+        const btCollisionObject* self;
+        btVector3 mn, mx;
+        Near(PhysicsWorld::Impl& w_, const btCollisionObject* o, const btVector3& a, const btVector3& b)
+            : w(w_), self(o), mn(a), mx(b) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const Handle* h = phys::HandleOf(o);
+            if (!h || h->kind != Handle::BodyObject || o == self) return true;
+            BodyRec* b = h->id >= 0 && h->id < static_cast<int>(w.bodies.size()) ? w.bodies[h->id].get() : nullptr;
+            if (!b || !b->inWorld || b->kinematic || b->body.get() != o) return true;
+            btVector3 bmn, bmx;
+            b->body->getAabb(bmn, bmx);
+            if (TestAabbAgainstAabb2(mn, mx, bmn, bmx)) b->body->activate(true);
+            return true;
+        }
+    } near(*this, o, mn, mx);
+    broadphase->aabbTest(mn, mx, near);
 }
 
 void PhysicsWorld::Impl::PurgePairs(int id) {
