@@ -29,18 +29,30 @@ float PointToBox(const btVector3& p, const btVector3& h) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The distance from the segment p0-p1 to the box [-h, h] is convex along the
-// segment: a ternary search finds it to well under the tolerance.
-float SegmentToBox(const btVector3& p0, const btVector3& p1, const btVector3& h) {
+// Whether the segment p0-p1 comes closer to the box [-h, h] than `near`
+// (Overlap) or stays farther than `far` (Apart). The distance is convex along
+// the segment, so a ternary search closes in on its smallest value; it stops
+// as soon as a point is nearer than `near`, or no point left in the search
+// interval can be nearer than `far` (the distance changes at most by the
+// segment's length times the change of the parameter).
+Quick SegmentToBox(const btVector3& p0, const btVector3& p1, const btVector3& h, float near, float far) {
     const btVector3 d = p1 - p0;
+    const float length = d.length();
     auto at = [&](float t) { return PointToBox(p0 + d * t, h); };
+    float best = std::min(at(0), at(1));
+    if (best < near) return Quick::Overlap;
+    if (best - length > far) return Quick::Apart;
     float lo = 0, hi = 1;
-    for (int i = 0; i < 40 && hi - lo > 1e-7f; ++i) {
+    for (int i = 0; i < 48; ++i) {
         const float m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-        if (at(m1) < at(m2)) hi = m2;
+        const float f1 = at(m1), f2 = at(m2);
+        if (f1 < f2) hi = m2;
         else lo = m1;
+        best = std::min({best, f1, f2});
+        if (best < near) return Quick::Overlap;
+        if (std::min(f1, f2) - length * (hi - lo) > far) return Quick::Apart;
     }
-    return std::min({at(lo), at(hi), at(0), at(1)});
+    return Quick::Unsure;
 }
 
 // The largest gap between two boxes along the 15 separating axes: a lower
@@ -100,9 +112,9 @@ Quick QuickOverlap(const btCollisionShape& trigger, const btTransform& tt, const
             const auto& c = static_cast<const btCapsuleShape&>(other);
             btVector3 half(0, 0, 0);
             half[c.getUpAxis()] = c.getHalfHeight();
-            coreDistance = SegmentToBox(inv(to(half)), inv(to(-half)), core);
             margins += c.getRadius();
-            break;
+            return SegmentToBox(inv(to(half)), inv(to(-half)), core, margins - kTolerance,
+                                margins + touch + kTolerance);
         }
         case BOX_SHAPE_PROXYTYPE: {
             // Only "apart" is told here; the gap of the outer boxes never exceeds

@@ -654,6 +654,30 @@ void PhysicsWorld::Impl::PlaceOwnObject(ColliderRec& c, Collider& col) {
     }
 }
 
+bool PhysicsWorld::Impl::SameSettings(const ColliderRec& c, const Collider& col) const {
+    if (col.isTrigger != (c.role == Role::Trigger) || col.gameObject().layer() != c.layer || col.center != c.center)
+        return false;
+    const ShapeKey& k = c.key;
+    switch (col.shape()) {
+        case Collider::Shape::Box:
+            return k.kind == Collider::Shape::Box && static_cast<const BoxCollider&>(col).size == k.dims;
+        case Collider::Shape::Sphere:
+            return k.kind == Collider::Shape::Sphere && static_cast<const SphereCollider&>(col).radius == k.dims.x &&
+                   k.dims.y == 0 && k.dims.z == 0;
+        case Collider::Shape::Capsule: {
+            const auto& cc = static_cast<const CapsuleCollider&>(col);
+            return k.kind == Collider::Shape::Capsule &&
+                   Vec3(cc.radius, cc.height, static_cast<float>(cc.direction)) == k.dims;
+        }
+        case Collider::Shape::Mesh: {
+            const auto& mc = static_cast<const MeshCollider&>(col);
+            return k.kind == Collider::Shape::Mesh && mc.mesh.get() == k.mesh &&
+                   (mc.mesh ? mc.mesh->version : 0) == k.meshVersion;
+        }
+    }
+    return false;
+}
+
 void PhysicsWorld::Impl::SyncCollider(ColliderRec& c) {
     Collider* col = c.ref.get();
     bool live = col && col->enabled() && !col->destroying() && !col->gameObject().destroying() &&
@@ -669,6 +693,8 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRec& c) {
     const Transform& t = col->transform();
     uint64_t v = t.version();
     bool moved = v != c.version || c.role == Role::None;
+    // Most colliders, most steps: nothing about them changed.
+    if (!moved && !membershipDirty && !c.needsEval && !hierarchyChanged && c.shape && SameSettings(c, *col)) return;
     BodyRec* body = c.body >= 0 && c.body < static_cast<int>(bodies.size()) ? bodies[c.body].get() : nullptr;
     // The owning body changes only with the hierarchy or the bodies: a move alone keeps it.
     if (membershipDirty || c.needsEval || c.role == Role::None || hierarchyChanged) body = FindBody(*col);

@@ -307,6 +307,8 @@ struct PhysicsWorld::Impl {
 private:
     void ConfigureFrom(const nlohmann::json& project);
     void SyncCollider(phys::ColliderRec& c);
+    // The collider's settings are those its Bullet object was built with.
+    bool SameSettings(const phys::ColliderRec& c, const Collider& col) const;
     void SyncBody(phys::BodyRec& b, float dt, bool step);
     void Detach(phys::ColliderRec& c, bool purgePairs);
     void Attach(phys::ColliderRec& c, phys::Role role, phys::BodyRec* body, Collider& col);
