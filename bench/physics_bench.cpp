@@ -13,7 +13,12 @@
 // Instruction counts: bench/physics_instructions.sh (callgrind).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else  // without valgrind's headers the counts are simply not marked
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(label) (void)(label)
+#endif
 
 #include <algorithm>
 #include <chrono>
