@@ -348,13 +348,17 @@ TEST_F(ContactsTest, APartnerAsleepInsideATriggerStaysUntilEitherSideMoves) {
     EXPECT_EQ(zj.Frames("stay"), Range(1, 251));
     EXPECT_EQ(zj.Count("exit"), 0);
 
-    // The trigger moves off the sleeper, then back over it.
-    zone.transform().SetPosition({5, 0.5f, 0});
+    // The trigger moves just off the sleeper (still its broadphase
+    // neighbour: its face 0.01 past the capsule's end), then back over it.
+    zone.transform().SetPosition({1.31f, 0.5f, 0});
     Steps(1);
     EXPECT_EQ(zj.Frames("exit"), std::vector<int>{251});
-    zone.transform().SetPosition({0, 0.5f, 0});
+    zone.transform().SetPosition({1.28f, 0.5f, 0});
     Steps(1);
     EXPECT_EQ(zj.Frames("enter"), (std::vector<int>{1, 252}));
+    zone.transform().SetPosition({0, 0.5f, 0});
+    Steps(1);
+    EXPECT_EQ(zj.Frames("stay").back(), 253);
     EXPECT_TRUE(rb.IsSleeping());
 
     // Woken and sliding along +X: in while its rear end is within the zone.
@@ -399,10 +403,10 @@ TEST_F(ContactsTest, AKinematicTriggerMovedOntoASleepingBodyEntersAtThatStep) {
         float x;
         bool overlapping;
     };
-    // Apart beyond 0.45 (half sizes 0.25 + 0.2); the crate rests a hair
-    // above the floor, so heights play no part.
-    const Move moves[] = {{2, false}, {0.6f, false}, {0.4f, true}, {0.4f, true}, {0.1f, true},
-                          {3, false}, {-0.3f, true}, {-0.5f, false}};
+    // Apart beyond 0.45 (half sizes 0.25 + 0.2), face to face; near moves
+    // keep the two broadphase neighbours, so each needs a test of its own.
+    const Move moves[] = {{2, false},    {0.47f, false}, {0.43f, true}, {0.43f, true}, {0.1f, true},
+                          {0.47f, false}, {0.43f, true},  {3, false},    {-0.3f, true}, {-0.5f, false}};
     bool was = false;
     for (const Move& m : moves) {
         probe.transform().SetPosition({m.x, 0.25f, 0});
@@ -420,7 +424,39 @@ TEST_F(ContactsTest, AKinematicTriggerMovedOntoASleepingBodyEntersAtThatStep) {
         }
         was = m.overlapping;
     }
-    EXPECT_EQ(pj.Count("enter"), 2);
+    EXPECT_EQ(pj.Count("enter"), 3);
     EXPECT_EQ(pj.entries.front().other, "Crate");
     EXPECT_TRUE(crateBody.IsSleeping());
+}
+
+// The body whose object hears a collider's callbacks follows the hierarchy
+// and the bodies as they change between steps: a collider moved under
+// another body, then given a body of its own.
+TEST_F(ContactsTest, CallbacksReachTheBodyTheColliderBelongsToNow) {
+    auto& zone = Object("Zone", {0, 0, 0});
+    Box(zone, {4, 4, 4}, true);
+    auto& cartA = Object("CartA", {0, 0, 0});
+    Body(cartA, true);
+    auto& aj = cartA.AddComponent<ContactJournal>();
+    auto& cartB = Object("CartB", {0.5f, 0, 0});
+    Body(cartB, true);
+    auto& bj = cartB.AddComponent<ContactJournal>();
+    auto& piece = Object("Piece", {0, 0, 0}, &cartA.transform());
+    Sphere(piece, 0.2f);
+    auto& pj = piece.AddComponent<ContactJournal>();
+
+    Steps(2);
+    EXPECT_EQ(aj.Frames("stay"), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(bj.entries.empty());
+
+    piece.transform().SetParent(&cartB.transform());
+    Steps(2);
+    EXPECT_EQ(aj.Frames("stay"), (std::vector<int>{1, 2}));
+    EXPECT_EQ(bj.Frames("stay"), (std::vector<int>{3, 4}));
+
+    Body(piece, true);  // its own body now: its parent's object no longer hears it
+    Steps(2);
+    EXPECT_EQ(bj.Frames("stay"), (std::vector<int>{3, 4}));
+    EXPECT_EQ(pj.Frames("stay"), Range(1, 7));
+    EXPECT_EQ(pj.Count("exit"), 0);
 }
