@@ -5,21 +5,50 @@
 // Compare BM_SeamDrop60 with BM_BareBulletDrop60 (same scene, same steps):
 // the ratio is the seam's overhead (sync, write-back, exact trigger tests,
 // contact tracking and callbacks).
+//
+// BM_AnchorScene (a tray with 12 capsules, a kinematic stick sweeping through
+// them and 4 triggers) and BM_PillboxLevelFrame (the shipped pill-box level
+// played by its bot, whole frames of the game) time a bare Bullet world of
+// the same bodies in the same run and print the ratio to it (`x_bare`).
+// Instruction counts: bench/physics_instructions.sh (callgrind).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else  // without valgrind's headers the counts are simply not marked
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(label) (void)(label)
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/world_internal.h"
 #include "platform/render/mesh.h"
 #include "platform/runtime/runtime.h"
+#if TA_PHYSICS_BENCH_LEVEL
+#include "app/bots/bot_runner.h"
+#include "app/game_modules.h"
+#include "frame/game_manager.h"
+#include "frame/level.h"
+#include "frame/level_manager.h"
+#include "platform/core/assets.h"
+#include "platform/data/asset_db.h"
+#include "platform/render/camera.h"
+#include "platform/services/data_dir.h"
+#include "platform/services/preferences.h"
+#endif
 
 using namespace eng;
 
@@ -195,4 +224,349 @@ static void BM_RaycastMesh5000(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(mesh->triangleCount());
 }
 BENCHMARK(BM_RaycastMesh5000);
-BENCHMARK_MAIN();
+
+// ---------------------------------------------------------------------------
+// Ratios to bare Bullet: a plain Bullet world holding copies of the bodies of
+// our world (same shapes, poses, masses, materials, damping, sleeping), with
+// Bullet's own narrow phase for the triggers.
+
+namespace {
+
+using Clock_ = std::chrono::steady_clock;
+double Seconds(Clock_::time_point a, Clock_::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+struct BareWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<btTransform> start;                   // poses when copied
+    std::vector<std::pair<btVector3, btVector3>> speed;  // velocities when copied
+    ~BareWorld() {
+        for (auto& o : objects) world.removeCollisionObject(o.get());
+    }
+    void Reset() {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            auto* rb = btRigidBody::upcast(objects[i].get());
+            if (!rb || rb->isStaticOrKinematicObject()) continue;
+            rb->setWorldTransform(start[i]);
+            rb->setInterpolationWorldTransform(start[i]);
+            rb->setLinearVelocity(speed[i].first);
+            rb->setAngularVelocity(speed[i].second);
+            rb->activate(true);
+        }
+    }
+    void Step(int n) {
+        for (int i = 0; i < n; ++i) world.stepSimulation(0.02f, 0);
+    }
+};
+
+// Copies the bodies of the running world. Shapes are shared: step the copy
+// before our world runs again (it may rebuild them).
+std::unique_ptr<BareWorld> MirrorOfWorld() {
+    auto bare = std::make_unique<BareWorld>();
+    PhysicsWorld::Impl& w = PhysicsWorld::Get().impl();
+    bare->world.setGravity(w.world->getGravity());
+    const btCollisionObjectArray& all = w.world->getCollisionObjectArray();
+    for (int i = 0; i < all.size(); ++i) {
+        btCollisionObject* o = all[i];
+        const int flags = o->getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        std::unique_ptr<btCollisionObject> copy;
+        if (auto* rb = btRigidBody::upcast(o)) {
+            const float mass = rb->getInvMass() > 0 ? 1.f / rb->getInvMass() : 0.f;
+            btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, rb->getCollisionShape(), rb->getLocalInertia());
+            ci.m_startWorldTransform = rb->getWorldTransform();
+            ci.m_friction = rb->getFriction();
+            ci.m_rollingFriction = rb->getRollingFriction();
+            ci.m_restitution = rb->getRestitution();
+            auto body = std::make_unique<btRigidBody>(ci);
+            body->setCollisionFlags(flags);
+            body->setFlags(rb->getFlags());
+            body->setDamping(rb->getLinearDamping(), rb->getAngularDamping());
+            body->setSleepingThresholds(rb->getLinearSleepingThreshold(), rb->getAngularSleepingThreshold());
+            body->setLinearFactor(rb->getLinearFactor());
+            body->setAngularFactor(rb->getAngularFactor());
+            body->setLinearVelocity(rb->getLinearVelocity());
+            body->setAngularVelocity(rb->getAngularVelocity());
+            bare->world.addRigidBody(body.get());
+            body->setGravity(rb->getGravity());
+            body->forceActivationState(rb->getActivationState());
+            copy = std::move(body);
+        } else {
+            copy = std::make_unique<btCollisionObject>();
+            copy->setCollisionShape(o->getCollisionShape());
+            copy->setCollisionFlags(flags);
+            copy->setWorldTransform(o->getWorldTransform());
+            bare->world.addCollisionObject(copy.get());
+        }
+        bare->start.push_back(o->getWorldTransform());
+        auto* rb = btRigidBody::upcast(o);
+        bare->speed.emplace_back(rb ? rb->getLinearVelocity() : btVector3(0, 0, 0),
+                                 rb ? rb->getAngularVelocity() : btVector3(0, 0, 0));
+        bare->objects.push_back(std::move(copy));
+    }
+    return bare;
+}
+
+// The anchor scene: a tray with rails and end walls, 12 capsule cartridges
+// lying on it, a kinematic stick sweeping along it through them (as the
+// player's push does), two compartment triggers at the ends and two mouth
+// triggers in front of them; the triggers' objects hear every callback.
+constexpr int kCapsules = 12;
+constexpr int kAnchorSteps = 250;  // 5 s: two sweeps of the stick
+
+Vec3 CapsuleStart(int i) { return {-1.25f + 0.5f * (i % 6), 0.16f, i < 6 ? 0.3f : -0.3f}; }
+Vec3 StickAt(int step) {
+    const float t = step * 0.02f;
+    return {1.7f * std::sin(t * 2.f * 3.14159265f / 2.5f), 0.2f, 0};
+}
+
+struct Anchor {
+    std::unique_ptr<Runtime> rt;
+    std::vector<Rigidbody*> capsules;
+    Transform* stick = nullptr;
+    std::vector<Counter*> counters;
+
+    Anchor() {
+        Clock::Reset();
+        rt = std::make_unique<Runtime>();
+        Scene& s = rt->NewEmptyScene("anchor");
+        PhysicsWorld::Get().Configure(nlohmann::json::object());
+        PhysicsWorld::Get().SetGravity({0, -9.81f, 0});
+        auto box = [&](const char* name, Vec3 at, Vec3 size, bool trigger) -> GameObject& {
+            auto& go = s.CreateObject(name);
+            go.transform().SetPosition(at);
+            auto& c = go.AddComponent<BoxCollider>();
+            c.size = size;
+            c.isTrigger = trigger;
+            return go;
+        };
+        box("Floor", {0, 0, 0}, {4.2f, 0.2f, 1.6f}, false);
+        box("RailBack", {0, 0.25f, 0.8f}, {4.2f, 0.3f, 0.1f}, false);
+        box("RailFront", {0, 0.25f, -0.8f}, {4.2f, 0.3f, 0.1f}, false);
+        box("EndLeft", {-2.1f, 0.25f, 0}, {0.1f, 0.3f, 1.6f}, false);
+        box("EndRight", {2.1f, 0.25f, 0}, {0.1f, 0.3f, 1.6f}, false);
+        for (float x : {-1.75f, 1.75f}) counters.push_back(&box("Compartment", {x, 0.25f, 0}, {0.6f, 0.3f, 1.4f}, true).AddComponent<Counter>());
+        for (float x : {-1.3f, 1.3f}) counters.push_back(&box("Mouth", {x, 0.25f, 0}, {0.2f, 0.3f, 1.4f}, true).AddComponent<Counter>());
+        for (int i = 0; i < kCapsules; ++i) {
+            auto& go = s.CreateObject("Cartridge" + std::to_string(i));
+            go.transform().SetPosition(CapsuleStart(i));
+            auto& c = go.AddComponent<CapsuleCollider>();
+            c.radius = 0.06f;
+            c.height = 0.32f;
+            c.direction = 2;
+            c.rollingFriction = 0.01f;
+            capsules.push_back(&go.AddComponent<Rigidbody>());
+        }
+        auto& st = s.CreateObject("Stick");
+        st.transform().SetPosition(StickAt(0));
+        st.AddComponent<BoxCollider>().size = {0.08f, 0.25f, 1.2f};
+        st.AddComponent<Rigidbody>().isKinematic = true;
+        stick = &st.transform();
+        PhysicsWorld::Get().Step(0.02f);  // in the world, for the copy
+    }
+    void Reset() {
+        for (int i = 0; i < kCapsules; ++i) {
+            capsules[i]->transform().SetPositionAndRotation(CapsuleStart(i), Quat(1, 0, 0, 0));
+            capsules[i]->SetVelocity({0, 0, 0});
+            capsules[i]->SetAngularVelocity({0, 0, 0});
+        }
+        stick->SetPosition(StickAt(0));
+    }
+    void Run(int steps) {
+        for (int k = 1; k <= steps; ++k) {
+            stick->SetPosition(StickAt(k));
+            PhysicsWorld::Get().Step(0.02f);
+        }
+    }
+    int heard() const {
+        int n = 0;
+        for (const Counter* c : counters) n += c->n;
+        return n;
+    }
+};
+
+// The stick's copy in the bare world: the kinematic body whose pose is the stick's.
+btRigidBody* KinematicCopy(BareWorld& bare) {
+    for (auto& o : bare.objects)
+        if (auto* rb = btRigidBody::upcast(o.get()); rb && rb->isKinematicObject()) return rb;
+    return nullptr;
+}
+
+void RunBareAnchor(BareWorld& bare, btRigidBody* stick, int steps) {
+    for (int k = 1; k <= steps; ++k) {
+        const Vec3 p = StickAt(k);
+        stick->setWorldTransform(btTransform(btQuaternion::getIdentity(), {p.x, p.y, p.z}));
+        bare.world.stepSimulation(0.02f, 0);
+    }
+}
+
+}  // namespace
+
+static void BM_AnchorScene(benchmark::State& state) {
+    Anchor a;
+    auto bare = MirrorOfWorld();
+    btRigidBody* bareStick = KinematicCopy(*bare);
+    double seam = 0, plain = 0;
+    for (auto _ : state) {
+        a.Reset();
+        auto t0 = Clock_::now();
+        a.Run(kAnchorSteps);
+        auto t1 = Clock_::now();
+        bare->Reset();
+        RunBareAnchor(*bare, bareStick, kAnchorSteps);
+        auto t2 = Clock_::now();
+        seam += Seconds(t0, t1);
+        plain += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    const double steps = static_cast<double>(state.iterations()) * kAnchorSteps;
+    state.counters["step_us"] = seam / steps * 1e6;
+    state.counters["bare_step_us"] = plain / steps * 1e6;
+    state.counters["x_bare"] = plain > 0 ? seam / plain : 0;
+    state.counters["callbacks/step"] = a.heard() / steps;
+}
+BENCHMARK(BM_AnchorScene)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+#if TA_PHYSICS_BENCH_LEVEL
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+constexpr int kRoundFrames = 60;  // 50 physics steps
+
+// The main scene playing the pill-box level in test mode, with its bot.
+struct PillboxRun {
+    std::unique_ptr<Runtime> rt;
+    std::unique_ptr<BotRunner> bot;
+    uint64_t seed = 1;
+
+    static void SetUpOnce() {
+        static bool done = false;
+        if (done) return;
+        done = true;
+        log::SetConsoleEnabled(false);
+        Preferences::Open("");  // in memory
+        SetUserDataDir("/tmp/ta-physics-bench");
+        Screen::SetSize(1080, 1920);
+        RegisterGameModules();
+        data::Install();
+    }
+    bool Start(std::string& err) {
+        SetUpOnce();
+        Clock::Reset();
+        InputSystem::Get().Reset();
+        rt = std::make_unique<Runtime>();
+        rt->onSceneLoaded = [](Scene& scene) {
+            if (auto* lm = scene.FindObjectOfType<LevelManager>()) {
+                lm->testMode = true;
+                lm->levels = {Assets::Get<Level>("levels/pillbox")};
+                lm->currentLevelIndex = 0;
+            }
+        };
+        if (!rt->LoadScene("scenes/main", err)) return false;
+        bot = std::make_unique<BotRunner>(false, seed++);
+        for (int i = 0; i < 60; ++i) Frame(nullptr);  // start tapped, the level in play
+        return true;
+    }
+    // One frame of the game; the bot's own thinking is not counted.
+    bool Frame(double* seconds) {
+        bot->BeforeFrame();
+        auto t0 = Clock_::now();
+        if (seconds) CALLGRIND_TOGGLE_COLLECT;
+        rt->Frame(kFrame);
+        if (seconds) CALLGRIND_TOGGLE_COLLECT;
+        if (seconds) *seconds += Seconds(t0, Clock_::now());
+        return bot->AfterFrame() == BotRunner::Outcome::Playing;
+    }
+};
+
+}  // namespace
+
+static void BM_PillboxLevelFrame(benchmark::State& state) {
+    PillboxRun run;
+    std::string err;
+    if (!run.Start(err)) return state.SkipWithError(err.c_str());
+    double level = 0, plain = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        double round = 0;
+        bool playing = true;
+        for (int i = 0; i < kRoundFrames && playing; ++i, ++frames) playing = run.Frame(&round);
+        // The same bodies as they are now (copied after the frames: the level
+        // may rebuild shapes, which the copy shares).
+        auto bare = MirrorOfWorld();
+        auto t0 = Clock_::now();
+        bare->Step(kRoundFrames * 5 / 6);
+        plain += Seconds(t0, Clock_::now());
+        level += round;
+        state.SetIterationTime(round);
+        if (!playing) {
+            state.PauseTiming();
+            if (!run.Start(err)) return state.SkipWithError(err.c_str());
+            state.ResumeTiming();
+        }
+    }
+    state.counters["frame_us"] = level / std::max(frames, 1) * 1e6;
+    state.counters["bare_us"] = plain / std::max(frames, 1) * 1e6;  // per frame: 5 steps in 6 frames
+    state.counters["x_bare"] = plain > 0 ? level / plain : 0;
+}
+BENCHMARK(BM_PillboxLevelFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
+#endif
+
+// --instructions: fixed runs for callgrind (bench/physics_instructions.sh),
+// each part dumped under its own name with the count of what it ran.
+static int CountInstructions() {
+    char label[96];
+    {
+        Anchor a;
+        auto bare = MirrorOfWorld();
+        btRigidBody* bareStick = KinematicCopy(*bare);
+        a.Run(kAnchorSteps);  // warm
+        for (int round = 0; round < 2; ++round) {
+            a.Reset();
+            CALLGRIND_TOGGLE_COLLECT;
+            a.Run(kAnchorSteps);
+            CALLGRIND_TOGGLE_COLLECT;
+            std::snprintf(label, sizeof label, "anchor-seam steps=%d", kAnchorSteps);
+            CALLGRIND_DUMP_STATS_AT(label);
+            bare->Reset();
+            CALLGRIND_TOGGLE_COLLECT;
+            RunBareAnchor(*bare, bareStick, kAnchorSteps);
+            CALLGRIND_TOGGLE_COLLECT;
+            std::snprintf(label, sizeof label, "anchor-bare steps=%d", kAnchorSteps);
+            CALLGRIND_DUMP_STATS_AT(label);
+        }
+    }
+#if TA_PHYSICS_BENCH_LEVEL
+    PillboxRun run;
+    std::string err;
+    if (!run.Start(err)) return std::fprintf(stderr, "%s\n", err.c_str()), 1;
+    for (int round = 0; round < 20; ++round) {
+        double unused = 0;
+        int frames = 0;
+        bool playing = true;
+        for (; frames < kRoundFrames && playing; ++frames) playing = run.Frame(&unused);
+        std::snprintf(label, sizeof label, "level-frame frames=%d", frames);
+        CALLGRIND_DUMP_STATS_AT(label);
+        auto bare = MirrorOfWorld();
+        CALLGRIND_TOGGLE_COLLECT;
+        bare->Step(kRoundFrames * 5 / 6);
+        CALLGRIND_TOGGLE_COLLECT;
+        std::snprintf(label, sizeof label, "level-bare frames=%d", kRoundFrames);
+        CALLGRIND_DUMP_STATS_AT(label);
+        if (!playing && !run.Start(err)) return std::fprintf(stderr, "%s\n", err.c_str()), 1;
+    }
+#endif
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--instructions") return CountInstructions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

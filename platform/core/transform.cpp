@@ -10,7 +10,10 @@
 namespace eng {
 namespace {
 uint64_t g_version = 0;
-}
+uint64_t g_hierarchy_version = 0;
+}  // namespace
+
+uint64_t Transform::hierarchyVersion() { return g_hierarchy_version; }
 
 void Transform::Touch() { own_version_ = ++g_version; }
 
@@ -104,6 +107,7 @@ void Transform::SetParent(Transform* parent, bool keep_world_pose) {
         ch.erase(std::find(ch.begin(), ch.end(), this));
     }
     parent_ = parent;
+    ++g_hierarchy_version;
     if (parent_) parent_->children_.push_back(this);
     gameObject().RefreshActiveInHierarchy();
     if (keep_world_pose) {

@@ -66,6 +66,9 @@ public:
 
     // Moves whenever this transform or an ancestor changes; physics compares it.
     uint64_t version() const;
+    // Moves whenever any transform changes parent (the ancestry of some
+    // transform changed): caches of what sits on ancestors compare it.
+    static uint64_t hierarchyVersion();
 
 private:
     friend class GameObject;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/game_object.h"
@@ -143,6 +144,7 @@ void PhysicsWorld::Impl::EnsureConfigured() {
 void PhysicsWorld::Impl::RefreshFiltering() {
     // Pairs are filtered when they form: put every object in afresh. Overlap
     // and contact states are kept, so nothing is reported twice.
+    ++filterRev;
     if (!world) return;
     for (auto& c : colliders)
         if (c && c->object) {
@@ -239,6 +241,7 @@ void PhysicsWorld::Impl::Clear() {
     }
     pairs.clear();
     carried.clear();
+    ++filterRev;
     world.reset();
     solver.reset();
     filter.reset();
@@ -256,6 +259,8 @@ void PhysicsWorld::Impl::Clear() {
         }
         c->needsEval = true;
         c->version = 0;
+        c->memos.clear();
+        c->attachedKnown = false;
     }
     for (size_t i = 0; i < bodies.size(); ++i) {
         auto& b = bodies[i];
@@ -332,9 +337,11 @@ void PhysicsWorld::Impl::Register(Rigidbody& b) {
     bodies[id] = std::move(rec);
     b.slot_ = id;
     membershipDirty = true;
+    ++bodiesVersion;
 }
 
 void PhysicsWorld::Impl::Unregister(Rigidbody& b) {
+    ++bodiesVersion;  // also for one never registered: remembered lookups may point at it
     if (b.slot_ < 0 || b.slot_ >= static_cast<int>(bodies.size())) return;
     int id = b.slot_;
     b.slot_ = -1;
@@ -368,18 +375,33 @@ void PhysicsWorld::Impl::RemoveObject(btCollisionObject* o) {
 }
 
 void PhysicsWorld::Impl::WakeAround(const btCollisionObject* o) {
-    if (!o || !o->getCollisionShape()) return;
+    if (!o || !o->getCollisionShape() || !broadphase) return;
     btVector3 mn, mx;
     o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
     btVector3 pad(0.05f, 0.05f, 0.05f);
     mn -= pad;
     mx += pad;
-    for (auto& b : bodies) {
-        if (!b || !b->inWorld || b->kinematic || b->body.get() == o) continue;
-        btVector3 bmn, bmx;
-        b->body->getAabb(bmn, bmx);
-        if (TestAabbAgainstAabb2(mn, mx, bmn, bmx)) b->body->activate(true);
-    }
+    // The broadphase finds the bodies near it (its bounds hold their shapes'
+    // bounds, padded); each is then checked with its own bounds.
+    struct Near : btBroadphaseAabbCallback {
+        PhysicsWorld::Impl& w;
+        const btCollisionObject* self;
+        btVector3 mn, mx;
+        Near(PhysicsWorld::Impl& w_, const btCollisionObject* o, const btVector3& a, const btVector3& b)
+            : w(w_), self(o), mn(a), mx(b) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const Handle* h = phys::HandleOf(o);
+            if (!h || h->kind != Handle::BodyObject || o == self) return true;
+            BodyRec* b = h->id >= 0 && h->id < static_cast<int>(w.bodies.size()) ? w.bodies[h->id].get() : nullptr;
+            if (!b || !b->inWorld || b->kinematic || b->body.get() != o) return true;
+            btVector3 bmn, bmx;
+            b->body->getAabb(bmn, bmx);
+            if (TestAabbAgainstAabb2(mn, mx, bmn, bmx)) b->body->activate(true);
+            return true;
+        }
+    } near(*this, o, mn, mx);
+    broadphase->aabbTest(mn, mx, near);
 }
 
 void PhysicsWorld::Impl::PurgePairs(int id) {
@@ -529,10 +551,12 @@ bool PhysicsWorld::Impl::BuildShape(ColliderRec& c, const ShapeKey& key, Collide
     c.shape->setUserIndex(c.id);
     c.key = key;
     c.warned = false;
+    c.rev = NextRev();
     return true;
 }
 
 void PhysicsWorld::Impl::Attach(ColliderRec& c, Role role, BodyRec* body, Collider& col) {
+    c.rev = NextRev();
     c.role = role;
     c.body = body ? body->id : -1;
     c.center = col.center;
@@ -575,6 +599,8 @@ void PhysicsWorld::Impl::Attach(ColliderRec& c, Role role, BodyRec* body, Collid
 }
 
 void PhysicsWorld::Impl::Detach(ColliderRec& c, bool purgePairs) {
+    c.rev = NextRev();
+    c.memos.clear();
     switch (c.role) {
         case Role::Static:
             if (c.object) {
@@ -617,6 +643,7 @@ void PhysicsWorld::Impl::PlaceOwnObject(ColliderRec& c, Collider& col) {
             rb->forceActivationState(DISABLE_DEACTIVATION);
             AddObject(rb);
             c.promoted = true;
+            c.rev = NextRev();
         }
         rb->setWorldTransform(pose);
         world->updateSingleAabb(rb);
@@ -625,6 +652,30 @@ void PhysicsWorld::Impl::PlaceOwnObject(ColliderRec& c, Collider& col) {
         c.object->setWorldTransform(pose);
         world->updateSingleAabb(c.object.get());
     }
+}
+
+bool PhysicsWorld::Impl::SameSettings(const ColliderRec& c, const Collider& col) const {
+    if (col.isTrigger != (c.role == Role::Trigger) || col.gameObject().layer() != c.layer || col.center != c.center)
+        return false;
+    const ShapeKey& k = c.key;
+    switch (col.shape()) {
+        case Collider::Shape::Box:
+            return k.kind == Collider::Shape::Box && static_cast<const BoxCollider&>(col).size == k.dims;
+        case Collider::Shape::Sphere:
+            return k.kind == Collider::Shape::Sphere && static_cast<const SphereCollider&>(col).radius == k.dims.x &&
+                   k.dims.y == 0 && k.dims.z == 0;
+        case Collider::Shape::Capsule: {
+            const auto& cc = static_cast<const CapsuleCollider&>(col);
+            return k.kind == Collider::Shape::Capsule &&
+                   Vec3(cc.radius, cc.height, static_cast<float>(cc.direction)) == k.dims;
+        }
+        case Collider::Shape::Mesh: {
+            const auto& mc = static_cast<const MeshCollider&>(col);
+            return k.kind == Collider::Shape::Mesh && mc.mesh.get() == k.mesh &&
+                   (mc.mesh ? mc.mesh->version : 0) == k.meshVersion;
+        }
+    }
+    return false;
 }
 
 void PhysicsWorld::Impl::SyncCollider(ColliderRec& c) {
@@ -642,8 +693,11 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRec& c) {
     const Transform& t = col->transform();
     uint64_t v = t.version();
     bool moved = v != c.version || c.role == Role::None;
+    // Most colliders, most steps: nothing about them changed.
+    if (!moved && !membershipDirty && !c.needsEval && !hierarchyChanged && c.shape && SameSettings(c, *col)) return;
     BodyRec* body = c.body >= 0 && c.body < static_cast<int>(bodies.size()) ? bodies[c.body].get() : nullptr;
-    if (membershipDirty || c.needsEval || moved) body = FindBody(*col);
+    // The owning body changes only with the hierarchy or the bodies: a move alone keeps it.
+    if (membershipDirty || c.needsEval || c.role == Role::None || hierarchyChanged) body = FindBody(*col);
 
     Role want = col->isTrigger ? Role::Trigger : body ? Role::BodyChild : Role::Static;
     ShapeKey key;
@@ -696,6 +750,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRec& c) {
                     // centre of mass stays where it was).
                     b.compound->updateChildTransform(static_cast<int>(at - b.children.begin()),
                                                      btTransform(ToBt(rr), ToBt(rp - b.com)), true);
+                    b.rev = NextRev();
                     if (b.inWorld) world->updateSingleAabb(b.body.get());
                 } else {
                     Unshape(b);
@@ -726,6 +781,7 @@ void PhysicsWorld::Impl::Unshape(BodyRec& b) {
     }
     b.compound.reset();
     b.rebuild = true;
+    b.rev = NextRev();
 }
 
 void PhysicsWorld::Impl::DropBody(BodyRec& b) {
@@ -747,6 +803,7 @@ void PhysicsWorld::Impl::DropBody(BodyRec& b) {
     b.live = false;
     b.rebuild = true;
     b.paramsDirty = true;
+    b.rev = NextRev();
     membershipDirty = true;
 }
 
@@ -766,6 +823,7 @@ void PhysicsWorld::Impl::Rebuild(BodyRec& b, Rigidbody& rb) {
     }
     if (b.body) b.body->setCollisionShape(nullptr);
     b.compound.reset();
+    b.rev = NextRev();
 
     std::vector<ColliderRec*> kids;
     for (int id : b.children)
@@ -957,6 +1015,9 @@ void PhysicsWorld::Impl::SyncBody(BodyRec& b, float dt, bool step) {
 
 void PhysicsWorld::Impl::Sync(float dt, bool step) {
     EnsureWorld();
+    const uint64_t hv = Transform::hierarchyVersion();
+    hierarchyChanged = hv != hierarchySeen;
+    hierarchySeen = hv;
     for (auto& b : bodies) {
         if (!b) continue;
         Rigidbody* rb = b->ref.get();
@@ -1037,33 +1098,43 @@ PairState MakePair(uint64_t key, const ColliderRec& x, const ColliderRec& y, boo
     return p;
 }
 
+// Collects the points of one overlap test, per collider pair: the pairs a
+// trigger may have (and the smallest distance of each), whatever the history.
 struct TriggerContacts : btCollisionWorld::ContactResultCallback {
     PhysicsWorld::Impl& w;
     TriggerContacts(PhysicsWorld::Impl& w_) : w(w_) { m_closestDistanceThreshold = phys::kTouchDistance; }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > phys::kTouchDistance) return 0;
-        int ia = phys::ColliderIdOf(w0), ib = phys::ColliderIdOf(w1);
-        ColliderRec* a = w.ColliderOf(ia);
-        ColliderRec* b = w.ColliderOf(ib);
-        if (!a || !b || a == b) return 0;
-        if (a->role != Role::Trigger && b->role != Role::Trigger) return 0;
-        if (a->body >= 0 && a->body == b->body) return 0;
-        if (a->body < 0 && b->body < 0) return 0;
-        if (!w.LayersCollide(a->layer, b->layer)) return 0;
-        uint64_t key = phys::PairKey(ia, ib);
-        if (cp.getDistance() > 0) {
-            // Overlap means distance <= 0, except for a solid contact whose
-            // collider just became a trigger: a resting contact may sit a hair
-            // apart, and the pair goes on rather than ending and entering again.
-            const PairState* prev = w.FindPair(key);
-            if (!prev || prev->trigger) return 0;
-        }
-        if (!w.cur.empty() && w.cur.back().key == key) return 0;  // more points of the same pair
-        w.cur.push_back(MakePair(key, *a, *b, true));
+        const float d = cp.getDistance();
+        if (d <= phys::kTouchDistance) Note(w, phys::ColliderIdOf(w0), phys::ColliderIdOf(w1), d);
         return 0;
     }
+    // A point of colliders `ia` and `ib` at distance `d`, if they may form a trigger pair.
+    static void Note(PhysicsWorld::Impl& w, int ia, int ib, float d) {
+        ColliderRec* a = w.ColliderOf(ia);
+        ColliderRec* b = w.ColliderOf(ib);
+        if (!a || !b || a == b) return;
+        if (a->role != Role::Trigger && b->role != Role::Trigger) return;
+        if (a->body >= 0 && a->body == b->body) return;
+        if (a->body < 0 && b->body < 0) return;
+        if (!w.LayersCollide(a->layer, b->layer)) return;
+        const uint64_t key = phys::PairKey(ia, ib);
+        for (phys::OverlapHit& h : w.hits)
+            if (h.key == key) {
+                h.distance = std::min(h.distance, d);
+                return;
+            }
+        w.hits.push_back({key, ia, ib, d});
+    }
 };
+
+bool SamePose(const btTransform& x, const btTransform& y) {
+    // Bit for bit: the same poses give the same answer.
+    return std::memcmp(&x.getOrigin(), &y.getOrigin(), 3 * sizeof(btScalar)) == 0 &&
+           std::memcmp(&x.getBasis()[0], &y.getBasis()[0], 3 * sizeof(btScalar)) == 0 &&
+           std::memcmp(&x.getBasis()[1], &y.getBasis()[1], 3 * sizeof(btScalar)) == 0 &&
+           std::memcmp(&x.getBasis()[2], &y.getBasis()[2], 3 * sizeof(btScalar)) == 0;
+}
 
 // Collects the broadphase proxies whose bounds meet a trigger's (the tree's
 // volumes are padded: the proxy's own bounds are checked again).
@@ -1085,25 +1156,76 @@ void PhysicsWorld::Impl::Detect() {
     events.clear();
 
     // Trigger overlaps: exact tests against what the broadphase finds around
-    // each trigger, with the poses after the step.
+    // each trigger, with the poses after the step. A test is run again only
+    // when either side moved or changed since it last ran.
+    ++stepCount;
     TriggerContacts tc(*this);
     for (auto& c : colliders) {
         if (!c || c->role != Role::Trigger || !c->object) continue;
+        btCollisionObject* self = c->object.get();
         btVector3 mn, mx;
-        c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), mn, mx);
+        self->getCollisionShape()->getAabb(self->getWorldTransform(), mn, mx);
         candidates.clear();
         Candidates q(candidates, mn, mx);
         broadphase->aabbTest(mn, mx, q);
         for (btCollisionObject* o : candidates) {
-            if (o == c->object.get()) continue;
+            if (o == self) continue;
             const Handle* h = phys::HandleOf(o);
             if (!h || !PairAllowed(c->handle, *h)) continue;
+            uint64_t otherRev = 0;
             if (h->kind == Handle::ColliderObject) {
                 const ColliderRec* other = ColliderOf(h->id);
-                if (other && other->role == Role::Trigger && other->id < c->id) continue;  // tested from its side
+                if (!other) continue;
+                if (other->role == Role::Trigger && other->id < c->id) continue;  // tested from its side
+                otherRev = other->rev;
+            } else {
+                const BodyRec* other = h->id >= 0 && h->id < static_cast<int>(bodies.size()) ? bodies[h->id].get() : nullptr;
+                if (!other) continue;
+                otherRev = other->rev;
             }
-            world->contactPairTest(c->object.get(), o, tc);
+            phys::OverlapMemo* memo = nullptr;
+            for (phys::OverlapMemo& m : c->memos)
+                if (m.other == o) {
+                    memo = &m;
+                    break;
+                }
+            if (!memo) memo = &c->memos.emplace_back();
+            memo->seenStep = stepCount;
+            if (memo->other != o || memo->selfRev != c->rev || memo->otherRev != otherRev ||
+                memo->filterRev != filterRev || !SamePose(memo->selfPose, self->getWorldTransform()) ||
+                !SamePose(memo->otherPose, o->getWorldTransform())) {
+                hits.clear();
+                const btCollisionShape& ss = *self->getCollisionShape();
+                const btCollisionShape& os = *o->getCollisionShape();
+                switch (phys::QuickOverlap(ss, self->getWorldTransform(), os, o->getWorldTransform(),
+                                           phys::kTouchDistance)) {
+                    case phys::Quick::Apart: break;
+                    case phys::Quick::Overlap: TriggerContacts::Note(*this, ss.getUserIndex(), os.getUserIndex(), -1); break;
+                    case phys::Quick::Unsure: world->contactPairTest(self, o, tc); break;
+                }
+                memo->other = o;
+                memo->selfRev = c->rev;
+                memo->otherRev = otherRev;
+                memo->filterRev = filterRev;
+                memo->selfPose = self->getWorldTransform();
+                memo->otherPose = o->getWorldTransform();
+                memo->hits.assign(hits.begin(), hits.end());
+            }
+            for (const phys::OverlapHit& hit : memo->hits) {
+                // Overlap means distance <= 0, except for a solid contact whose
+                // collider just became a trigger: a resting contact may sit a hair
+                // apart, and the pair goes on rather than ending and entering again.
+                if (hit.distance > 0) {
+                    const PairState* prev = FindPair(hit.key);
+                    if (!prev || prev->trigger) continue;
+                }
+                const ColliderRec* a = ColliderOf(hit.a);
+                const ColliderRec* b = ColliderOf(hit.b);
+                if (a && b) cur.push_back(MakePair(hit.key, *a, *b, true));
+            }
         }
+        // Neighbours the broadphase no longer finds are forgotten.
+        std::erase_if(c->memos, [&](const phys::OverlapMemo& m) { return m.seenStep != stepCount; });
     }
 
     // Solid contacts from the step's manifolds.
@@ -1145,29 +1267,38 @@ void PhysicsWorld::Impl::Detect() {
         }
     }
 
-    // One entry per pair, in key order.
-    std::stable_sort(cur.begin(), cur.end(), [](const PairState& x, const PairState& y) { return x.key < y.key; });
-    size_t w = 0;
-    for (size_t r = 0; r < cur.size(); ++r) {
-        if (w > 0 && cur[w - 1].key == cur[r].key) {
-            PairState& into = cur[w - 1];
-            for (int k = 0; k < cur[r].count && into.count < 4; ++k) into.contacts[into.count++] = cur[r].contacts[k];
-            into.impulse += cur[r].impulse;
-            into.trigger |= cur[r].trigger;
+    // One entry per pair, in key order (entries of one pair merged in the
+    // order they were found; the scratch lists keep their room between steps).
+    order.resize(cur.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+        return cur[x].key != cur[y].key ? cur[x].key < cur[y].key : x < y;
+    });
+    sorted.clear();
+    for (uint32_t i : order) {
+        PairState& from = cur[i];
+        if (!sorted.empty() && sorted.back().key == from.key) {
+            PairState& into = sorted.back();
+            for (int k = 0; k < from.count && into.count < 4; ++k) into.contacts[into.count++] = from.contacts[k];
+            into.impulse += from.impulse;
+            into.trigger |= from.trigger;
         } else {
-            if (w != r) cur[w] = std::move(cur[r]);
-            ++w;
+            sorted.push_back(std::move(from));
         }
     }
-    cur.resize(w);
+    cur.swap(sorted);
 
     auto event = [&](Event::Kind kind, const PairState& s) {
-        Event e{kind, s.key, s.a, s.b, {}, {}};
+        Event& e = events.emplace_back();
+        e.kind = kind;
+        e.key = s.key;
+        e.a = s.a;
+        e.b = s.b;
         if (kind == Event::CollisionEnter) {
-            e.contacts.assign(s.contacts.begin(), s.contacts.begin() + s.count);
+            e.count = s.count;
+            e.contacts = s.contacts;
             e.impulse = s.impulse;
         }
-        events.push_back(std::move(e));
     };
     // Exits, enters, stays, then collision enters; each pass in key order.
     for (const PairState& p : pairs)
@@ -1196,24 +1327,45 @@ void DeliverTo(GameObject& go, F&& call) {
     }
 }
 
-// The objects that hear about a collider's contacts: its own, and its body's
-// when the body sits on an ancestor.
-std::vector<Ref<GameObject>> ReceiversOf(const Collider& c) {
-    std::vector<Ref<GameObject>> out{Ref<GameObject>(c.gameObject())};
-    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject())
-        out.emplace_back(rb->gameObject());
-    return out;
-}
-
 }  // namespace
 
+Rigidbody* PhysicsWorld::Impl::AttachedBody(ColliderRec& c, const Collider& col) {
+    // Valid while no transform changed parent and no body came or went; a
+    // body that is being destroyed is no longer found, so it is looked up again.
+    const uint64_t hv = Transform::hierarchyVersion();
+    if (!c.attachedKnown || c.attachedHierarchy != hv || c.attachedBodies != bodiesVersion ||
+        (c.attached && c.attached->destroying())) {
+        c.attached = col.attachedRigidbody();
+        c.attachedKnown = true;
+        c.attachedHierarchy = hv;
+        c.attachedBodies = bodiesVersion;
+    }
+    return c.attached;
+}
+
 void PhysicsWorld::Impl::Deliver(const std::vector<Event>& events) {
+    // The record of a collider, for its remembered body (nullptr when gone).
+    auto rec = [&](const Collider* col) -> ColliderRec* {
+        ColliderRec* r = col ? ColliderOf(col->slot_) : nullptr;
+        return r && r->ref.get() == col ? r : nullptr;
+    };
+    auto bodyOf = [&](const Collider& col) -> Rigidbody* {
+        if (ColliderRec* r = rec(&col)) return AttachedBody(*r, col);
+        return col.attachedRigidbody();
+    };
+    // Taken out while in use, in case a callback steps the world again.
+    Collision col = std::move(collision);
     for (const Event& e : events) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = side == 0 ? e.a.get() : e.b.get();
             Collider* other = side == 0 ? e.b.get() : e.a.get();
             if (!self || !other) break;
-            for (const Ref<GameObject>& target : ReceiversOf(*self)) {
+            // The objects that hear about a collider's contacts: its own, and
+            // its body's when the body sits on an ancestor.
+            std::array<Ref<GameObject>, 2> receivers{Ref<GameObject>(self->gameObject()), Ref<GameObject>()};
+            if (Rigidbody* rb = bodyOf(*self); rb && &rb->gameObject() != &self->gameObject())
+                receivers[1] = Ref<GameObject>(rb->gameObject());
+            for (const Ref<GameObject>& target : receivers) {
                 GameObject* go = target.get();
                 if (!go) continue;
                 switch (e.kind) {
@@ -1233,15 +1385,17 @@ void PhysicsWorld::Impl::Deliver(const std::vector<Event>& events) {
                         });
                         break;
                     case Event::CollisionEnter: {
-                        Collision col;
                         col.collider = Ref<Collider>(other);
                         col.gameObject = Ref<GameObject>(other->gameObject());
                         col.transform = Ref<Transform>(other->transform());
-                        col.rigidbody = Ref<Rigidbody>(other->attachedRigidbody());
+                        col.rigidbody = Ref<Rigidbody>(bodyOf(*other));
                         col.thisCollider = Ref<Collider>(self);
                         float sign = side == 0 ? 1.f : -1.f;
-                        for (const ContactPoint& p : e.contacts)
+                        col.contacts.clear();
+                        for (int k = 0; k < e.count; ++k) {
+                            const ContactPoint& p = e.contacts[k];
                             col.contacts.push_back({p.point, p.normal * sign, p.separation});
+                        }
                         col.impulse = e.impulse * sign;
                         DeliverTo(*go, [&](Component& c) {
                             Scene::Guard(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(col); });
@@ -1257,6 +1411,7 @@ void PhysicsWorld::Impl::Deliver(const std::vector<Event>& events) {
             }
         }
     }
+    collision = std::move(col);
 }
 
 void PhysicsWorld::Impl::Step(float dt) {

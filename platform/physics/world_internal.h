@@ -60,6 +60,25 @@ struct MeshData {
     std::unique_ptr<btBvhTriangleMeshShape> bvh;
 };
 
+// One collider pair an overlap test found: the smallest distance of its
+// points (only points within the touch distance are kept).
+struct OverlapHit {
+    uint64_t key = 0;
+    int a = -1, b = -1;  // collider ids
+    float distance = 0;
+};
+
+// A trigger's overlap test against one other Bullet object, kept while
+// neither side moved nor changed: the same poses and shapes give the same
+// answer, so a trigger and a sleeping or still partner are tested once.
+struct OverlapMemo {
+    const btCollisionObject* other = nullptr;
+    uint64_t selfRev = 0, otherRev = 0, filterRev = 0;
+    btTransform selfPose, otherPose;
+    uint64_t seenStep = 0;  // the step that last looked for it
+    std::vector<OverlapHit> hits;
+};
+
 struct ColliderRec {
     int id = -1;
     Ref<Collider> ref;
@@ -82,7 +101,20 @@ struct ColliderRec {
     // BodyChild: pose relative to the body's object (rotated frame, scaled units).
     Vec3 relPos{0, 0, 0};
     Quat relRot{1, 0, 0, 0};
+    // Changes whenever its own Bullet object or its shape is made, changed or
+    // dropped (a fresh number from Impl::NextRev), so a remembered overlap
+    // answer never outlives what it was computed from.
+    uint64_t rev = 0;
+    // Triggers: the last overlap answer against each broadphase neighbour.
+    std::vector<OverlapMemo> memos;
+    // The nearest Rigidbody component on the object or an ancestor, as
+    // attachedRigidbody() finds it, while the hierarchy and the set of
+    // bodies are as they were (Impl::AttachedBody).
+    Rigidbody* attached = nullptr;
+    bool attachedKnown = false;
+    uint64_t attachedHierarchy = 0, attachedBodies = 0;
 };
+
 
 struct BodyRec {
     int id = -1;
@@ -105,6 +137,7 @@ struct BodyRec {
     bool useGravity = true;
     uint32_t constraints = 0xffffffffu;
     Vec3 gravity{0, 0, 0};
+    uint64_t rev = 0;           // see ColliderRec::rev
     uint32_t layerBits = 0;     // layers of its children
     uint32_t collideBits = 0;   // layers any child collides with
     // Carrying by its parent (carry.cpp): where the body was last placed
@@ -132,13 +165,21 @@ struct Event {
     enum Kind { TriggerExit, TriggerEnter, TriggerStay, CollisionEnter } kind;
     uint64_t key;
     Ref<Collider> a, b;
-    std::vector<ContactPoint> contacts;  // normals towards a
-    Vec3 impulse{0, 0, 0};               // on a
+    int count = 0;                        // contacts used (collision enter)
+    std::array<ContactPoint, 4> contacts; // normals towards a
+    Vec3 impulse{0, 0, 0};                // on a
 };
 
 class Dispatcher;
 class OverlapFilter;
 class JointSet;
+
+// A trigger test's plain cases (overlap.cpp): Apart (farther than `touch`),
+// Overlap (inside each other), or Unsure: near the boundary, or shapes it
+// does not tell, for Bullet's exact test to decide.
+enum class Quick { Apart, Overlap, Unsure };
+Quick QuickOverlap(const btCollisionShape& trigger, const btTransform& triggerPose, const btCollisionShape& other,
+                   const btTransform& otherPose, float touch);
 
 // The dynamics world: Bullet's, with the carried motion of bodies taken off
 // before poses are integrated (carry.cpp).
@@ -232,6 +273,25 @@ struct PhysicsWorld::Impl {
     std::vector<btCollisionObject*> candidates;
     std::vector<std::pair<int, phys::BodyRec*>> moving;
     std::vector<int> carried;  // bodies carried in the current step
+    std::vector<phys::OverlapHit> hits;  // points of one overlap test
+    std::vector<uint32_t> order;         // sorting `cur` by key, stably
+    std::vector<phys::PairState> sorted;
+    Collision collision;                 // handed to OnCollisionEnter (reused)
+
+    // Revisions (see ColliderRec::rev): every change of a Bullet object or
+    // shape takes a fresh number; `filterRev` moves with the layer matrix.
+    uint64_t revCounter = 0;
+    uint64_t NextRev() { return ++revCounter; }
+    uint64_t filterRev = 1;
+    uint64_t stepCount = 0;
+    // Bumped when a Rigidbody registers or leaves: with the hierarchy's
+    // version it tells when a collider's attachedRigidbody() may differ.
+    uint64_t bodiesVersion = 0;
+    uint64_t hierarchySeen = 0;  // Transform::hierarchyVersion() at the last sync
+    bool hierarchyChanged = true;  // some transform changed parent since the last sync
+    // attachedRigidbody() of a registered collider, remembered until the
+    // hierarchy or the set of bodies changes.
+    Rigidbody* AttachedBody(phys::ColliderRec& c, const Collider& col);
 
     // --- carried bodies (carry.cpp) ---
     // The transform of dynamic body `b` moved since the last sync: notes
@@ -247,6 +307,8 @@ struct PhysicsWorld::Impl {
 private:
     void ConfigureFrom(const nlohmann::json& project);
     void SyncCollider(phys::ColliderRec& c);
+    // The collider's settings are those its Bullet object was built with.
+    bool SameSettings(const phys::ColliderRec& c, const Collider& col) const;
     void SyncBody(phys::BodyRec& b, float dt, bool step);
     void Detach(phys::ColliderRec& c, bool purgePairs);
     void Attach(phys::ColliderRec& c, phys::Role role, phys::BodyRec* body, Collider& col);

@@ -325,3 +325,138 @@ TEST_F(ContactsTest, LayerMatrixKeepsLayersApart) {
     EXPECT_NEAR(second.transform().position().y, 0.2f, 0.02f);
     Layers::Reset();
 }
+
+// A body that falls asleep inside a trigger keeps its stays; moving the
+// trigger off the sleeper ends the overlap, and a woken body that slides out
+// exits at the step it leaves.
+TEST_F(ContactsTest, APartnerAsleepInsideATriggerStaysUntilEitherSideMoves) {
+    auto& floor = Object("Floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 20});
+    auto& zone = Object("Zone", {0, 0.5f, 0});
+    Box(zone, {2, 2, 2}, true);
+    auto& zj = zone.AddComponent<ContactJournal>();
+    auto& piece = Object("Piece", {0, 0.1f, 0});
+    auto& cap = piece.AddComponent<CapsuleCollider>();
+    cap.radius = 0.1f;
+    cap.height = 0.6f;
+    cap.direction = 0;  // lying along X: spans x +- 0.3
+    auto& rb = Body(piece);
+
+    Steps(250);
+    ASSERT_TRUE(rb.IsSleeping());
+    EXPECT_EQ(zj.Frames("enter"), std::vector<int>{1});
+    EXPECT_EQ(zj.Frames("stay"), Range(1, 251));
+    EXPECT_EQ(zj.Count("exit"), 0);
+
+    // The trigger moves just off the sleeper (still its broadphase
+    // neighbour: its face 0.01 past the capsule's end), then back over it.
+    zone.transform().SetPosition({1.31f, 0.5f, 0});
+    Steps(1);
+    EXPECT_EQ(zj.Frames("exit"), std::vector<int>{251});
+    zone.transform().SetPosition({1.28f, 0.5f, 0});
+    Steps(1);
+    EXPECT_EQ(zj.Frames("enter"), (std::vector<int>{1, 252}));
+    zone.transform().SetPosition({0, 0.5f, 0});
+    Steps(1);
+    EXPECT_EQ(zj.Frames("stay").back(), 253);
+    EXPECT_TRUE(rb.IsSleeping());
+
+    // Woken and sliding along +X: in while its rear end is within the zone.
+    rb.SetVelocity({5, 0, 0});
+    bool wasInside = true;
+    for (int i = 0; i < 60; ++i) {
+        Steps(1);
+        const int frame = Time::frameCount();
+        const float rear = piece.transform().position().x - 0.3f;  // half its length, caps included
+        if (std::abs(rear - 1.f) < 1e-3f) continue;                   // too close to the edge to tell
+        const bool inside = rear <= 1.f;
+        auto last = [&](const char* kind) {
+            auto f = zj.Frames(kind);
+            return !f.empty() && f.back() == frame;
+        };
+        EXPECT_EQ(last("stay"), inside) << "frame " << frame;
+        EXPECT_EQ(last("exit"), wasInside && !inside) << "frame " << frame;
+        wasInside = inside;
+    }
+    EXPECT_FALSE(wasInside);
+    EXPECT_EQ(zj.Count("exit"), 2);
+}
+
+// A kinematic trigger moved by its transform onto a body that sleeps is
+// reported at the step it arrives, stays while held there, and exits and
+// enters again as it leaves and comes back; the sleeper is not woken.
+TEST_F(ContactsTest, AKinematicTriggerMovedOntoASleepingBodyEntersAtThatStep) {
+    auto& floor = Object("Floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 20});
+    auto& crate = Object("Crate", {0, 0.25f, 0});
+    Box(crate, {0.5f, 0.5f, 0.5f});
+    auto& crateBody = Body(crate);
+    auto& cj = crate.AddComponent<ContactJournal>();
+    auto& probe = Object("Probe", {3, 0.25f, 0});
+    Box(probe, {0.4f, 0.4f, 0.4f}, true);
+    Body(probe, true);
+    auto& pj = probe.AddComponent<ContactJournal>();
+
+    Steps(200);
+    ASSERT_TRUE(crateBody.IsSleeping());
+    struct Move {
+        float x;
+        bool overlapping;
+    };
+    // Apart beyond 0.45 (half sizes 0.25 + 0.2), face to face; near moves
+    // keep the two broadphase neighbours, so each needs a test of its own.
+    const Move moves[] = {{2, false},    {0.47f, false}, {0.43f, true}, {0.43f, true}, {0.1f, true},
+                          {0.47f, false}, {0.43f, true},  {3, false},    {-0.3f, true}, {-0.5f, false}};
+    bool was = false;
+    for (const Move& m : moves) {
+        probe.transform().SetPosition({m.x, 0.25f, 0});
+        Steps(1);
+        const int frame = Time::frameCount();
+        SCOPED_TRACE("probe at x = " + std::to_string(m.x));
+        for (const ContactJournal* j : {&pj, &cj}) {
+            auto last = [&](const char* kind) {
+                auto f = j->Frames(kind);
+                return !f.empty() && f.back() == frame;
+            };
+            EXPECT_EQ(last("enter"), m.overlapping && !was);
+            EXPECT_EQ(last("stay"), m.overlapping);
+            EXPECT_EQ(last("exit"), !m.overlapping && was);
+        }
+        was = m.overlapping;
+    }
+    EXPECT_EQ(pj.Count("enter"), 3);
+    EXPECT_EQ(pj.entries.front().other, "Crate");
+    EXPECT_TRUE(crateBody.IsSleeping());
+}
+
+// The body whose object hears a collider's callbacks follows the hierarchy
+// and the bodies as they change between steps: a collider moved under
+// another body, then given a body of its own.
+TEST_F(ContactsTest, CallbacksReachTheBodyTheColliderBelongsToNow) {
+    auto& zone = Object("Zone", {0, 0, 0});
+    Box(zone, {4, 4, 4}, true);
+    auto& cartA = Object("CartA", {0, 0, 0});
+    Body(cartA, true);
+    auto& aj = cartA.AddComponent<ContactJournal>();
+    auto& cartB = Object("CartB", {0.5f, 0, 0});
+    Body(cartB, true);
+    auto& bj = cartB.AddComponent<ContactJournal>();
+    auto& piece = Object("Piece", {0, 0, 0}, &cartA.transform());
+    Sphere(piece, 0.2f);
+    auto& pj = piece.AddComponent<ContactJournal>();
+
+    Steps(2);
+    EXPECT_EQ(aj.Frames("stay"), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(bj.entries.empty());
+
+    piece.transform().SetParent(&cartB.transform());
+    Steps(2);
+    EXPECT_EQ(aj.Frames("stay"), (std::vector<int>{1, 2}));
+    EXPECT_EQ(bj.Frames("stay"), (std::vector<int>{3, 4}));
+
+    Body(piece, true);  // its own body now: its parent's object no longer hears it
+    Steps(2);
+    EXPECT_EQ(bj.Frames("stay"), (std::vector<int>{3, 4}));
+    EXPECT_EQ(pj.Frames("stay"), Range(1, 7));
+    EXPECT_EQ(pj.Count("exit"), 0);
+}
