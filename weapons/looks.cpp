@@ -98,6 +98,14 @@ std::shared_ptr<Texture2D> MakeLook(bool dirty, int size) {
     return t;
 }
 
+constexpr int kLookSize = 512;
+
+std::shared_ptr<Texture2D> Deferred(bool dirty) {
+    auto t = Texture2D::Deferred(kLookSize, kLookSize, [dirty] { return MakeLook(dirty, kLookSize); });
+    t->name = dirty ? kDirtyLookId : kCleanLookId;
+    return t;
+}
+
 }  // namespace
 
 const std::vector<std::string>& SkinIds() {
@@ -115,10 +123,11 @@ bool IsSkinId(const std::string& id) {
 }
 
 void RegisterWeaponAssets() {
-    // Made once per process; kept in the catalogue as generated assets, so a
-    // cache reset (tests that move the asset folder) does not drop them.
-    static const std::shared_ptr<Texture2D> dirty = MakeLook(true, 512);
-    static const std::shared_ptr<Texture2D> clean = MakeLook(false, 512);
+    // One object each per process, kept in the catalogue as generated assets,
+    // so a cache reset (tests that move the asset folder) does not drop them.
+    // Their pixels are made when something first draws or reads them.
+    static const std::shared_ptr<Texture2D> dirty = Deferred(true);
+    static const std::shared_ptr<Texture2D> clean = Deferred(false);
     for (WeaponKind k : AllWeapons()) {
         for (const PartOutline& p : WeaponParts(k))
             if (auto m = PartMesh(k, p.part)) eng::Assets::AddGenerated<eng::Mesh>(MeshId(k, p.part), m);

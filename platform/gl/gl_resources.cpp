@@ -1,6 +1,7 @@
 #include "platform/gl/gl_resources.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/log.h"
 
@@ -143,16 +144,17 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& t, uint64_t frame) {
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const Rgba8* pixels = std::as_const(*t).data();  // read only: a deferred texture stays one
     if (resize) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     t->data());
+                     pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                        t->data());
+                        pixels);
     }
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     g.mipmapped = mipmaps;
@@ -162,6 +164,9 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& t, uint64_t frame) {
     g.source = t;
     g.lastUploadFrame = frame;
     ++uploadsThisFrame;
+    // The GL copy is the one drawn; a texture that can make its pixels again
+    // needs no CPU copy until something reads it.
+    t->ReleasePixels();
     return g.id;
 }
 
