@@ -172,8 +172,10 @@ TextureCache::~TextureCache() {
 
 GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& t, uint64_t frame) {
     if (!t) return 0;
+    frame_ = std::max(frame_, frame);
     auto [it, fresh] = entries_.try_emplace(t.get());
     GpuTexture& g = it->second;
+    g.lastUseFrame = frame;
     bool same_source = !fresh && g.source.lock() == t;
     if (!fresh && same_source && g.version == t->version()) return g.id;
 
@@ -213,7 +215,9 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& t, uint64_t frame) {
 
 void TextureCache::Collect() {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.source.expired()) {
+        // Gone, or not drawn for a while (a level played before): the driver's
+        // copy goes; drawn again, the texture uploads again, the same.
+        if (it->second.source.expired() || it->second.lastUseFrame + kIdleFrames < frame_) {
             glDeleteTextures(1, &it->second.id);
             it = entries_.erase(it);
         } else {
