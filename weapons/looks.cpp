@@ -31,12 +31,15 @@ float Noise(float x, float y, int period, uint32_t seed) {
     const float fx = std::floor(x), fy = std::floor(y);
     const float tx = x - fx, ty = y - fy;
     const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-    auto at = [&](int i, int j) {
-        return Hash01(static_cast<uint32_t>(((i % period) + period) % period),
-                      static_cast<uint32_t>(((j % period) + period) % period), seed);
+    // The lattice corners wrapped into 0..period-1 (one division per axis).
+    auto wrap = [period](int i) {
+        const int r = i % period;
+        return r < 0 ? r + period : r;
     };
-    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-    const float a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+    auto at = [&](int i, int j) { return Hash01(static_cast<uint32_t>(i), static_cast<uint32_t>(j), seed); };
+    const int i0 = wrap(static_cast<int>(fx)), j0 = wrap(static_cast<int>(fy));
+    const int i1 = i0 + 1 == period ? 0 : i0 + 1, j1 = j0 + 1 == period ? 0 : j0 + 1;
+    const float a = at(i0, j0), b = at(i1, j0), c = at(i0, j1), d = at(i1, j1);
     return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
 }
 float Fbm(float u, float v, int period, int octaves, uint32_t seed) {

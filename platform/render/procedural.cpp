@@ -30,7 +30,8 @@ float Hash01(uint32_t x, uint32_t y, uint32_t s) {
 }
 
 int Mod(int a, int m) {
-    return ((a % m) + m) % m;
+    const int r = a % m;
+    return r < 0 ? r + m : r;
 }
 float Smooth(float t) {
     return t * t * (3 - 2 * t);
@@ -40,10 +41,11 @@ float Smooth(float t) {
 float ValueNoise(float x, float y, int period, uint32_t seed) {
     int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     float tx = Smooth(x - x0), ty = Smooth(y - y0);
-    auto L = [&](int i, int j) {
-        return Hash01(static_cast<uint32_t>(Mod(i, period)), static_cast<uint32_t>(Mod(j, period)), seed);
-    };
-    float a = L(x0, y0), b = L(x0 + 1, y0), c = L(x0, y0 + 1), d = L(x0 + 1, y0 + 1);
+    // The lattice corners wrapped into 0..period-1 (one division per axis).
+    const int i0 = Mod(x0, period), j0 = Mod(y0, period);
+    const int i1 = i0 + 1 == period ? 0 : i0 + 1, j1 = j0 + 1 == period ? 0 : j0 + 1;
+    auto L = [&](int i, int j) { return Hash01(static_cast<uint32_t>(i), static_cast<uint32_t>(j), seed); };
+    float a = L(i0, j0), b = L(i1, j0), c = L(i0, j1), d = L(i1, j1);
     return Lerp(Lerp(a, b, tx), Lerp(c, d, tx), ty);
 }
 
