@@ -31,6 +31,7 @@ namespace {
 
 struct Sample {
     double ms = 0;
+    double cpu_ms = 0;  // user + system: the wall time less waits (disk syncs, the display)
     long rss_kb = 0;
     long long instructions = -1;
     int exit_code = -1;
@@ -79,6 +80,8 @@ Sample Run(const std::vector<std::string>& args) {
     Sample s;
     s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     s.rss_kb = usage.ru_maxrss;
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    s.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
     s.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (counter >= 0) {
         long long n = 0;
@@ -118,6 +121,11 @@ struct Case {
     double ms() const {
         std::vector<double> v;
         for (auto& s : samples) v.push_back(s.ms);
+        return Median(v);
+    }
+    double cpu_ms() const {
+        std::vector<double> v;
+        for (auto& s : samples) v.push_back(s.cpu_ms);
         return Median(v);
     }
     double instructions() const {
@@ -207,7 +215,7 @@ int main(int argc, char** argv) {
     fs::remove_all(tmp);
 
     std::printf("start to first frame, %d rounds (medians; RSS: the largest peak)\n", rounds);
-    std::printf("%-24s %10s %14s %10s\n", "case", "wall ms", "instructions", "RSS MB");
+    std::printf("%-24s %10s %10s %14s %10s\n", "case", "wall ms", "cpu ms", "instructions", "RSS MB");
     for (const Case& c : cases) {
         double n = c.instructions();
         char ins[32];
@@ -215,12 +223,13 @@ int main(int argc, char** argv) {
             std::snprintf(ins, sizeof ins, "%.1f M", n / 1e6);
         else
             std::snprintf(ins, sizeof ins, "n/a");
-        std::printf("%-24s %10.1f %14s %10.1f\n", c.name.c_str(), c.ms(), ins, c.rss_mb());
+        std::printf("%-24s %10.1f %10.1f %14s %10.1f\n", c.name.c_str(), c.ms(), c.cpu_ms(), ins, c.rss_mb());
     }
     for (size_t i = 0; i + 1 < cases.size(); i += 2) {
         const Case& base = cases[i];
         const Case& main = cases[i + 1];
-        std::printf("%s / empty: wall x%.2f", main.name.c_str(), main.ms() / base.ms());
+        std::printf("%s / empty: wall x%.2f, cpu x%.2f", main.name.c_str(), main.ms() / base.ms(),
+                    main.cpu_ms() / base.cpu_ms());
         if (main.instructions() > 0 && base.instructions() > 0)
             std::printf(", instructions x%.2f (+%.1f M)", main.instructions() / base.instructions(),
                         (main.instructions() - base.instructions()) / 1e6);
