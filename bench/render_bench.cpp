@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/data/asset_db.h"
@@ -52,7 +53,9 @@ void SceneFrames(benchmark::State& state, std::string scene, int msaa) {
 void Procedural(benchmark::State& state, const char* id) {
     for (auto _ : state) {
         std::string err;
-        benchmark::DoNotOptimize(eng::procedural::Make(id, err));
+        auto t = eng::procedural::Make(id, err);
+        // The id is checked at once; the pixels are made here, on first read.
+        benchmark::DoNotOptimize(std::as_const(*t).data());
     }
 }
 

@@ -216,8 +216,14 @@ std::shared_ptr<eng::Texture2D> ItemIcon(const std::string& name) {
 }
 
 void RegisterShopIcons() {
-    static auto coin = DrawCoinIcon();
-    static auto lock = DrawLockIcon();
+    // Drawn when first shown, not at start-up.
+    auto deferred = [](const char* name, std::shared_ptr<eng::Texture2D> (*draw)()) {
+        auto t = eng::Texture2D::Deferred(kIconSize, kIconSize, draw);
+        t->name = name;
+        return t;
+    };
+    static auto coin = deferred("shop coin", DrawCoinIcon);
+    static auto lock = deferred("shop lock", DrawLockIcon);
     eng::Assets::AddGenerated<eng::Texture2D>("shop/icon/coin", coin);
     eng::Assets::AddGenerated<eng::Texture2D>("shop/icon/lock", lock);
 }

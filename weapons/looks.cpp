@@ -31,12 +31,15 @@ float Noise(float x, float y, int period, uint32_t seed) {
     const float fx = std::floor(x), fy = std::floor(y);
     const float tx = x - fx, ty = y - fy;
     const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-    auto at = [&](int i, int j) {
-        return Hash01(static_cast<uint32_t>(((i % period) + period) % period),
-                      static_cast<uint32_t>(((j % period) + period) % period), seed);
+    // The lattice corners wrapped into 0..period-1 (one division per axis).
+    auto wrap = [period](int i) {
+        const int r = i % period;
+        return r < 0 ? r + period : r;
     };
-    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-    const float a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+    auto at = [&](int i, int j) { return Hash01(static_cast<uint32_t>(i), static_cast<uint32_t>(j), seed); };
+    const int i0 = wrap(static_cast<int>(fx)), j0 = wrap(static_cast<int>(fy));
+    const int i1 = i0 + 1 == period ? 0 : i0 + 1, j1 = j0 + 1 == period ? 0 : j0 + 1;
+    const float a = at(i0, j0), b = at(i1, j0), c = at(i0, j1), d = at(i1, j1);
     return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
 }
 float Fbm(float u, float v, int period, int octaves, uint32_t seed) {
@@ -98,6 +101,14 @@ std::shared_ptr<Texture2D> MakeLook(bool dirty, int size) {
     return t;
 }
 
+constexpr int kLookSize = 512;
+
+std::shared_ptr<Texture2D> Deferred(bool dirty) {
+    auto t = Texture2D::Deferred(kLookSize, kLookSize, [dirty] { return MakeLook(dirty, kLookSize); });
+    t->name = dirty ? kDirtyLookId : kCleanLookId;
+    return t;
+}
+
 }  // namespace
 
 const std::vector<std::string>& SkinIds() {
@@ -115,10 +126,11 @@ bool IsSkinId(const std::string& id) {
 }
 
 void RegisterWeaponAssets() {
-    // Made once per process; kept in the catalogue as generated assets, so a
-    // cache reset (tests that move the asset folder) does not drop them.
-    static const std::shared_ptr<Texture2D> dirty = MakeLook(true, 512);
-    static const std::shared_ptr<Texture2D> clean = MakeLook(false, 512);
+    // One object each per process, kept in the catalogue as generated assets,
+    // so a cache reset (tests that move the asset folder) does not drop them.
+    // Their pixels are made when something first draws or reads them.
+    static const std::shared_ptr<Texture2D> dirty = Deferred(true);
+    static const std::shared_ptr<Texture2D> clean = Deferred(false);
     for (WeaponKind k : AllWeapons()) {
         for (const PartOutline& p : WeaponParts(k))
             if (auto m = PartMesh(k, p.part)) eng::Assets::AddGenerated<eng::Mesh>(MeshId(k, p.part), m);

@@ -22,7 +22,8 @@ bool IsSkinId(const std::string& id);
 
 // Puts the weapon meshes ("weapon/<name>/<part>", see weapon_models.h) and
 // the dirty and clean looks into eng::Assets. They are made at the first
-// call; later calls put the same objects back (after Assets::ClearCache).
+// call (the looks' pixels only when first drawn or read); later calls put
+// the same objects back (after Assets::ClearCache).
 // Call after the platform's registration, before any scene that names these
 // assets loads.
 void RegisterWeaponAssets();

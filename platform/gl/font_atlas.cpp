@@ -2,6 +2,8 @@
 
 #include <stb_truetype.h>
 
+#include "platform/gl/glyph_sdf.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -89,13 +91,12 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string&
         int adv = 0, lsb = 0;
         stbtt_GetGlyphHMetrics(&info, gi, &adv, &lsb);
         b.g.advance = adv * a->scale_;
-        int xoff = 0, yoff = 0;
-        unsigned char* sdf =
-            stbtt_GetGlyphSDF(&info, a->scale_, gi, pad, 128, dist_scale, &b.w, &b.h, &xoff, &yoff);
-        if (sdf) {
-            b.sdf.assign(sdf, sdf + static_cast<size_t>(b.w) * b.h);
-            stbtt_FreeSDF(sdf, nullptr);
-            b.g.offset = {static_cast<float>(xoff), static_cast<float>(-yoff)};
+        glr::GlyphSdf sdf;
+        if (glr::BakeGlyphSdf(info, a->scale_, gi, pad, 128, dist_scale, sdf)) {
+            b.w = sdf.width;
+            b.h = sdf.height;
+            b.sdf = std::move(sdf.pixels);
+            b.g.offset = {static_cast<float>(sdf.xoff), static_cast<float>(-sdf.yoff)};
             b.g.size = {static_cast<float>(b.w), static_cast<float>(b.h)};
         }
         baked.push_back(std::move(b));

@@ -1,6 +1,7 @@
 #include "platform/gl/gl_resources.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/log.h"
 
@@ -103,14 +104,59 @@ void MeshCache::Collect() {
 
 // ---------------------------------------------------------------- textures
 
+namespace {
+
+// Uploads `pixels` as level 0 and, with `mipmaps`, the rest of the chain,
+// each level a 2x2 box average of the one above made here. (Software
+// drivers make glGenerateMipmap a shader compile plus a draw per level,
+// which costs more than the texture itself.) `sub` refills levels that
+// already have this size.
+void UploadLevels(GLenum internal, GLenum format, int channels, int w, int h, const uint8_t* pixels, bool sub,
+                  bool mipmaps) {
+    auto upload = [&](int level, int lw, int lh, const uint8_t* px) {
+        if (sub)
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, lw, lh, format, GL_UNSIGNED_BYTE, px);
+        else
+            glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internal), lw, lh, 0, format, GL_UNSIGNED_BYTE,
+                         px);
+    };
+    upload(0, w, h, pixels);
+    if (!mipmaps) return;
+    std::vector<uint8_t> above(pixels, pixels + static_cast<size_t>(w) * h * channels), level;
+    int level_index = 0;
+    while (w > 1 || h > 1) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        level.resize(static_cast<size_t>(nw) * nh * channels);
+        for (int y = 0; y < nh; ++y) {
+            const size_t r0 = static_cast<size_t>(std::min(2 * y, h - 1)) * w;
+            const size_t r1 = static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w;
+            for (int x = 0; x < nw; ++x) {
+                const size_t c0 = static_cast<size_t>(std::min(2 * x, w - 1));
+                const size_t c1 = static_cast<size_t>(std::min(2 * x + 1, w - 1));
+                for (int k = 0; k < channels; ++k) {
+                    const unsigned sum = above[(r0 + c0) * channels + k] + above[(r0 + c1) * channels + k] +
+                                         above[(r1 + c0) * channels + k] + above[(r1 + c1) * channels + k];
+                    level[(static_cast<size_t>(y) * nw + x) * channels + k] = static_cast<uint8_t>((sum + 2) / 4);
+                }
+            }
+        }
+        upload(++level_index, nw, nh, level.data());
+        above.swap(level);
+        w = nw;
+        h = nh;
+    }
+}
+
+}  // namespace
+
 GLuint MakeTexture(int w, int h, GLenum format, const void* pixels, bool linear, bool mipmaps) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLenum internal = format == GL_RED ? GL_R8 : GL_RGBA8;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    UploadLevels(internal, format, format == GL_RED ? 1 : 4, w, h, static_cast<const uint8_t*>(pixels), false,
+                 mipmaps && pixels);
     GLint mag = linear ? GL_LINEAR : GL_NEAREST;
     GLint min = mipmaps ? GL_LINEAR_MIPMAP_LINEAR : mag;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
@@ -126,8 +172,10 @@ TextureCache::~TextureCache() {
 
 GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& t, uint64_t frame) {
     if (!t) return 0;
+    frame_ = std::max(frame_, frame);
     auto [it, fresh] = entries_.try_emplace(t.get());
     GpuTexture& g = it->second;
+    g.lastUseFrame = frame;
     bool same_source = !fresh && g.source.lock() == t;
     if (!fresh && same_source && g.version == t->version()) return g.id;
 
@@ -143,18 +191,15 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& t, uint64_t frame) {
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const Rgba8* pixels = std::as_const(*t).data();  // read only: a deferred texture stays one
     if (resize) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     t->data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                        t->data());
     }
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    UploadLevels(GL_RGBA8, GL_RGBA, 4, t->width(), t->height(), reinterpret_cast<const uint8_t*>(pixels), !resize,
+                 mipmaps);
     g.mipmapped = mipmaps;
     g.width = t->width();
     g.height = t->height();
@@ -162,12 +207,17 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture2D>& t, uint64_t frame) {
     g.source = t;
     g.lastUploadFrame = frame;
     ++uploadsThisFrame;
+    // The GL copy is the one drawn; a texture that can make its pixels again
+    // needs no CPU copy until something reads it.
+    t->ReleasePixels();
     return g.id;
 }
 
 void TextureCache::Collect() {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.source.expired()) {
+        // Gone, or not drawn for a while (a level played before): the driver's
+        // copy goes; drawn again, the texture uploads again, the same.
+        if (it->second.source.expired() || it->second.lastUseFrame + kIdleFrames < frame_) {
             glDeleteTextures(1, &it->second.id);
             it = entries_.erase(it);
         } else {

@@ -44,6 +44,7 @@ struct GpuTexture {
     int width = 0, height = 0;
     std::weak_ptr<Texture2D> source;
     uint64_t lastUploadFrame = 0;
+    uint64_t lastUseFrame = 0;
     int recentUploads = 0;  // consecutive frames with an upload: such textures skip mipmaps
     bool mipmapped = false;
 };
@@ -53,10 +54,14 @@ class TextureCache {
     ~TextureCache();
     // The GL texture of `t` (uploaded when new or when its version moved), or 0.
     GLuint Get(const std::shared_ptr<Texture2D>& t, uint64_t frame);
+    // Frees the GL copies of textures that are gone or were not drawn in the
+    // last kIdleFrames frames.
     void Collect();
     int uploadsThisFrame = 0;
+    static constexpr uint64_t kIdleFrames = 600;
 
   private:
+    uint64_t frame_ = 0;  // the latest frame seen
     std::unordered_map<const Texture2D*, GpuTexture> entries_;
 };
 

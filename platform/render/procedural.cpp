@@ -11,6 +11,12 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// Sizes of the generated textures, known before their pixels are made.
+constexpr int kDefaultSize = 256, kSolidSize = 4, kGradientSize = 64;
+constexpr int kCardWidth = 256, kCardHeight = 160;
+int CheckerSize(int cells, int size) { return std::clamp(size, std::clamp(cells, 1, 256), 4096); }
+int StripesSize(int count, int size) { return std::clamp(size, 2 * std::clamp(count, 1, 256), 4096); }
+
 // ---------------------------------------------------------------- noise
 
 uint32_t Hash(uint32_t x, uint32_t y, uint32_t s) {
@@ -24,7 +30,8 @@ float Hash01(uint32_t x, uint32_t y, uint32_t s) {
 }
 
 int Mod(int a, int m) {
-    return ((a % m) + m) % m;
+    const int r = a % m;
+    return r < 0 ? r + m : r;
 }
 float Smooth(float t) {
     return t * t * (3 - 2 * t);
@@ -34,10 +41,11 @@ float Smooth(float t) {
 float ValueNoise(float x, float y, int period, uint32_t seed) {
     int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     float tx = Smooth(x - x0), ty = Smooth(y - y0);
-    auto L = [&](int i, int j) {
-        return Hash01(static_cast<uint32_t>(Mod(i, period)), static_cast<uint32_t>(Mod(j, period)), seed);
-    };
-    float a = L(x0, y0), b = L(x0 + 1, y0), c = L(x0, y0 + 1), d = L(x0 + 1, y0 + 1);
+    // The lattice corners wrapped into 0..period-1 (one division per axis).
+    const int i0 = Mod(x0, period), j0 = Mod(y0, period);
+    const int i1 = i0 + 1 == period ? 0 : i0 + 1, j1 = j0 + 1 == period ? 0 : j0 + 1;
+    auto L = [&](int i, int j) { return Hash01(static_cast<uint32_t>(i), static_cast<uint32_t>(j), seed); };
+    float a = L(i0, j0), b = L(i1, j0), c = L(i0, j1), d = L(i1, j1);
     return Lerp(Lerp(a, b, tx), Lerp(c, d, tx), ty);
 }
 
@@ -248,8 +256,8 @@ std::shared_ptr<Texture2D> Solid(Rgba8 c, int size) {
 }
 
 std::shared_ptr<Texture2D> Checker(Rgba8 a, Rgba8 b, int cells, int size) {
+    size = CheckerSize(cells, size);
     cells = std::clamp(cells, 1, 256);
-    size = std::clamp(size, cells, 4096);
     auto t = std::make_shared<Texture2D>(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
@@ -258,8 +266,8 @@ std::shared_ptr<Texture2D> Checker(Rgba8 a, Rgba8 b, int cells, int size) {
 }
 
 std::shared_ptr<Texture2D> Stripes(Rgba8 a, Rgba8 b, int count, int size) {
+    size = StripesSize(count, size);
     count = std::clamp(count, 1, 256);
-    size = std::clamp(size, 2 * count, 4096);
     auto t = std::make_shared<Texture2D>(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) t->SetPixel(x, y, (y * 2 * count / size) % 2 ? b : a);
@@ -381,7 +389,7 @@ std::shared_ptr<Texture2D> CardFace(const std::string& style, CardBadge badge, u
     for (const auto& s : kCardStyles)
         if (style == s.name) st = &s;
     if (!st) return nullptr;
-    const int W = 256, H = 160;
+    const int W = kCardWidth, H = kCardHeight;
     Canvas cv(W, H);
     auto pick = [&](uint32_t salt, int n) {
         return static_cast<int>(Hash(seed, salt, 4242u) % static_cast<uint32_t>(n));
@@ -569,53 +577,73 @@ std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error) {
         out = 1;
         return a.size() <= i || ParseSeed(a[i], out);
     };
-    std::shared_ptr<Texture2D> t;
+    // Only the id is checked here; the pixels are made when first used.
+    int w = kDefaultSize, h = kDefaultSize;
+    Texture2D::PixelMaker make;
+    auto solid = [&](Rgba8 c) {
+        w = h = kSolidSize;
+        make = [c] { return Solid(c); };
+    };
     if (kind == "white" && a.size() == 1) {
-        t = Solid({255, 255, 255, 255});
+        solid({255, 255, 255, 255});
     } else if (kind == "black" && a.size() == 1) {
-        t = Solid({0, 0, 0, 255});
+        solid({0, 0, 0, 255});
     } else if (kind == "grey" && a.size() == 1) {
-        t = Solid({128, 128, 128, 255});
+        solid({128, 128, 128, 255});
     } else if (kind == "normal-flat" && a.size() == 1) {
-        t = Solid({128, 128, 255, 255});
+        solid({128, 128, 255, 255});
     } else if (kind == "solid") {
         Rgba8 c;
         if (a.size() != 2 || !ParseHexColor(a[1], c)) return bad("expected tex/solid/RRGGBB or RRGGBBAA");
-        t = Solid(c);
+        solid(c);
     } else if (kind == "checker" || kind == "stripes") {
         Rgba8 c0, c1;
         int n = 8;
         bool ok = a.size() <= 4 && a.size() != 2 && color_at(1, {150, 150, 150, 255}, c0) &&
                   color_at(2, {235, 235, 235, 255}, c1) && (a.size() < 4 || ParseInt(a[3], 1, 256, n));
         if (!ok) return bad("expected tex/" + kind + "[/RRGGBB/RRGGBB[/count 1..256]]");
-        t = kind == "checker" ? Checker(c0, c1, n) : Stripes(c0, c1, n);
+        if (kind == "checker") {
+            w = h = CheckerSize(n, kDefaultSize);
+            make = [c0, c1, n] { return Checker(c0, c1, n); };
+        } else {
+            w = h = StripesSize(n, kDefaultSize);
+            make = [c0, c1, n] { return Stripes(c0, c1, n); };
+        }
     } else if (kind == "gradient") {
         Rgba8 c0, c1;
         if (a.size() != 3 || !ParseHexColor(a[1], c0) || !ParseHexColor(a[2], c1))
             return bad("expected tex/gradient/RRGGBB/RRGGBB");
-        t = Gradient(c0, c1);
+        w = h = kGradientSize;
+        make = [c0, c1] { return Gradient(c0, c1); };
     } else if (kind == "noise" || kind == "grime" || kind == "dirt") {
         uint32_t seed;
         if (a.size() > 2 || !seed_at(1, seed)) return bad("expected tex/" + kind + "[/seed]");
-        t = kind == "noise" ? Noise(seed) : kind == "grime" ? Grime(seed) : Dirt(seed);
+        if (kind == "noise")
+            make = [seed] { return Noise(seed); };
+        else if (kind == "grime")
+            make = [seed] { return Grime(seed); };
+        else
+            make = [seed] { return Dirt(seed); };
     } else if (kind == "metal") {
         Rgba8 c;
         if (a.size() > 2 || !color_at(1, {92, 98, 106, 255}, c)) return bad("expected tex/metal[/RRGGBB]");
-        t = Metal(c);
+        make = [c] { return Metal(c); };
     } else if (kind == "camo") {
         uint32_t seed;
         if (a.size() < 2 || a.size() > 3 || !seed_at(2, seed))
             return bad("expected tex/camo/<palette>[/seed]");
-        t = Camo(a[1], seed);
-        if (!t) {
+        const auto& known = CamoPalettes();
+        if (std::find(known.begin(), known.end(), a[1]) == known.end()) {
             std::string names;
-            for (auto& n : CamoPalettes()) names += (names.empty() ? "" : ", ") + n;
+            for (auto& n : known) names += (names.empty() ? "" : ", ") + n;
             return bad("unknown camouflage palette '" + a[1] + "' (known: " + names + ")");
         }
+        make = [palette = a[1], seed] { return Camo(palette, seed); };
     } else if (kind == "radial") {
         int n = 16;
         if (a.size() != 2 || !ParseInt(a[1], 2, 256, n)) return bad("expected tex/radial/<size 2..256>");
-        t = Radial(n);
+        w = h = n;
+        make = [n] { return Radial(n); };
     } else if (kind == "card") {
         uint32_t seed;
         if (a.size() < 3 || a.size() == 5 || a.size() == 6 || a.size() > 8 || !seed_at(3, seed))
@@ -636,18 +664,24 @@ std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error) {
             badge = CardBadge::Shield;
         else
             return bad("unknown badge '" + a[2] + "' (known: none, star, shield)");
-        t = CardFace(a[1], badge, seed, has_portrait ? &portrait : nullptr);
-        if (!t) {
+        const auto& known = CardStyles();
+        if (std::find(known.begin(), known.end(), a[1]) == known.end()) {
             std::string names;
-            for (auto& n : CardStyles()) names += (names.empty() ? "" : ", ") + n;
+            for (auto& n : known) names += (names.empty() ? "" : ", ") + n;
             return bad("unknown card style '" + a[1] + "' (known: " + names + ")");
         }
+        w = kCardWidth;
+        h = kCardHeight;
+        make = [style = a[1], badge, seed, has_portrait, portrait] {
+            return CardFace(style, badge, seed, has_portrait ? &portrait : nullptr);
+        };
     } else {
         return bad(
             "unknown generator '" + kind +
             "' (known: white, black, grey, normal-flat, solid, checker, stripes, gradient, noise, metal, "
             "camo, grime, dirt, card, radial)");
     }
+    auto t = Texture2D::Deferred(w, h, std::move(make));
     t->name = id;
     return t;
 }

@@ -36,7 +36,9 @@ namespace eng::procedural {
 
 // True when `id` belongs to this module (starts with "tex/").
 bool Handles(const std::string& id);
-// The texture named by `id`; nullptr and a sentence in `error` when the id is malformed.
+// The texture named by `id`; nullptr and a sentence in `error` when the id is
+// malformed. Only the id is checked here: the result is a deferred texture
+// (texture.h) of the right size whose pixels are generated on first use.
 std::shared_ptr<Texture2D> Make(const std::string& id, std::string& error);
 
 // Reads "RRGGBB" or "RRGGBBAA"; false when malformed.

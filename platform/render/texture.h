@@ -1,9 +1,16 @@
 // Textures as CPU images (RGBA8). Painting, stamping and procedural
 // generators write pixels and call Touch(); the GL backend re-uploads when
 // `version` moves. Texture assets have stable ids ("skin/camo-forest").
+//
+// A deferred texture (Texture2D::Deferred) knows its size at once and makes
+// its pixels the first time anything reads or writes them, so checking a
+// scene that names it costs nothing. Until something writes to it, its
+// pixels can be dropped (ReleasePixels) and are made again, the same, when
+// next read: the GL backend drops them once they are uploaded.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +30,14 @@ class Texture2D {
 public:
     static constexpr const char* kAssetKind = "texture";
 
+    // Makes the pixels of a deferred texture: a texture of exactly its size.
+    using PixelMaker = std::function<std::shared_ptr<Texture2D>()>;
+
     Texture2D(int width, int height, Rgba8 fill = {});
     virtual ~Texture2D() = default;
+    // A width x height texture whose pixels `make` gives on first use. The
+    // maker must be deterministic (it may run again after ReleasePixels).
+    static std::shared_ptr<Texture2D> Deferred(int width, int height, PixelMaker make);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -33,8 +46,15 @@ public:
     void SetPixel(int x, int y, Rgba8 p);
     // Bilinear sample at texture coordinates (wrapping).
     Color Sample(Vec2 uv) const;
-    Rgba8* data() { return pixels_.data(); }
-    const Rgba8* data() const { return pixels_.data(); }
+    // Write access: a deferred texture keeps its pixels from then on.
+    Rgba8* data() {
+        Written();
+        return pixels_.data();
+    }
+    const Rgba8* data() const {
+        EnsurePixels();
+        return pixels_.data();
+    }
     void Fill(Rgba8 p);
     // Copies (and scales, nearest) another texture over this one.
     void Blit(const Texture2D& source);
@@ -42,11 +62,29 @@ public:
     uint64_t version() const { return version_; }
     void Touch() { ++version_; }
 
+    // False while a deferred texture's pixels are not made (or were dropped).
+    bool pixelsResident() const { return !pixels_.empty(); }
+    // Drops the CPU pixels of a deferred texture that nothing has written
+    // to; they are made again when next read. False (and nothing changes)
+    // for any other texture.
+    bool ReleasePixels();
+
     std::string name;
 
 protected:
+    void EnsurePixels() const {
+        if (pixels_.empty()) MakePixels();
+    }
+    // Before a write: pixels made, and no longer to be made again.
+    void Written() {
+        if (pixels_.empty()) MakePixels();
+        if (make_) make_ = nullptr;
+    }
+    void MakePixels() const;
+
     int width_, height_;
-    std::vector<Rgba8> pixels_;
+    mutable std::vector<Rgba8> pixels_;
+    mutable PixelMaker make_;  // set on deferred textures until their first write
     uint64_t version_ = 1;
 };
 

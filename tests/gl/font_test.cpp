@@ -1,7 +1,11 @@
 // The glyph atlas: real glyphs from the system font, and layout.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/gl/font_atlas.h"
+#include "platform/gl/glyph_sdf.h"
 
 using namespace eng;
 
@@ -58,4 +62,41 @@ TEST(FontAtlas, MissingFontFileIsAnError) {
     std::string err;
     EXPECT_FALSE(FontAtlas::Load("/nonexistent/font.ttf", err));
     EXPECT_NE(err.find("not found"), std::string::npos);
+}
+
+// The atlas's distance bake gives the library's own bytes for every glyph it
+// bakes, in both faces and at two sizes (so the text looks exactly as before).
+TEST(FontAtlas, GlyphDistancesEqualTheLibrarys) {
+    for (const char* path : {kDefaultFontPath, kDefaultBoldFontPath}) {
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        stbtt_fontinfo info{};
+        ASSERT_TRUE(stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)));
+        for (float px : {48.f, 21.f}) {
+            const float scale = stbtt_ScaleForPixelHeight(&info, px);
+            const int pad = std::max(3, static_cast<int>(px / 8));
+            const float dist_scale = 128.f / pad;
+            int baked = 0;
+            for (uint32_t cp = 32; cp < 0x2720; cp = cp == 255 ? 0x2010 : cp + 1) {
+                const int gi = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+                if (gi == 0) continue;
+                int w = 0, h = 0, xoff = 0, yoff = 0;
+                unsigned char* want = stbtt_GetGlyphSDF(&info, scale, gi, pad, 128, dist_scale, &w, &h, &xoff, &yoff);
+                glr::GlyphSdf got;
+                const bool ok = glr::BakeGlyphSdf(info, scale, gi, pad, 128, dist_scale, got);
+                ASSERT_EQ(ok, want != nullptr) << path << " U+" << std::hex << cp;
+                if (!want) continue;
+                ++baked;
+                EXPECT_EQ(got.width, w);
+                EXPECT_EQ(got.height, h);
+                EXPECT_EQ(got.xoff, xoff);
+                EXPECT_EQ(got.yoff, yoff);
+                const std::vector<unsigned char> expected(want, want + static_cast<size_t>(w) * h);
+                stbtt_FreeSDF(want, nullptr);
+                ASSERT_EQ(got.pixels, expected) << path << " at " << px << " px, U+" << std::hex << cp;
+            }
+            EXPECT_GT(baked, 250) << path;
+        }
+    }
 }

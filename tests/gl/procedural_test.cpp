@@ -7,9 +7,13 @@
 #include <fstream>
 #include <set>
 
+#include "platform/core/assets.h"
+#include "platform/core/builder.h"
+#include "platform/core/log.h"
 #include "platform/data/asset_db.h"
 #include "platform/render/procedural.h"
 #include "platform/render/resolvers.h"
+#include "platform/runtime/runtime.h"
 
 using namespace eng;
 
@@ -212,4 +216,92 @@ TEST(TextureIds, DecodingRejectsGarbage) {
     EXPECT_FALSE(DecodeImage(junk, sizeof(junk), err));
     EXPECT_FALSE(err.empty());
     EXPECT_FALSE(DecodeImage(nullptr, 0, err));
+}
+
+// Generated textures are checked by id at once and make their pixels on
+// first use, at the size the id promised; dropped pixels come back the same.
+TEST(DeferredTextures, SizeIsKnownBeforeThePixelsAndTheyComeBackTheSame) {
+    struct Case {
+        const char* id;
+        int w, h;
+    } cases[] = {{"tex/white", 4, 4},
+                 {"tex/checker/000000/ffffff/4", 256, 256},
+                 {"tex/stripes/ff0000/ffffff/200", 400, 400},  // two rows per stripe at least
+                 {"tex/gradient/000000/ffffff", 64, 64},
+                 {"tex/radial/20", 20, 20},
+                 {"tex/card/gold/shield/3", 256, 160},
+                 {"tex/camo/digital/4", 256, 256},
+                 {"tex/grime/2", 256, 256}};
+    for (const Case& c : cases) {
+        log::Capture log;
+        std::string err;
+        auto t = procedural::Make(c.id, err);
+        ASSERT_TRUE(t) << c.id << ": " << err;
+        EXPECT_FALSE(t->pixelsResident()) << c.id;
+        EXPECT_EQ(t->width(), c.w) << c.id;
+        EXPECT_EQ(t->height(), c.h) << c.id;
+        const Texture2D& view = *t;
+        const std::vector<Rgba8> first(view.data(), view.data() + c.w * c.h);
+        EXPECT_TRUE(t->pixelsResident());
+        EXPECT_TRUE(t->ReleasePixels());
+        EXPECT_FALSE(t->pixelsResident());
+        EXPECT_EQ(std::vector<Rgba8>(view.data(), view.data() + c.w * c.h), first) << c.id;
+        EXPECT_TRUE(log.lines().empty()) << c.id << ": " << log.lines().front().text;  // the maker kept its size
+    }
+}
+
+TEST(DeferredTextures, PixelsAreMadeOnFirstUseAndKeptOnceWritten) {
+    int made = 0;
+    auto maker = [&made] {
+        ++made;
+        return std::make_shared<Texture2D>(8, 4, Rgba8{10, 20, 30, 255});
+    };
+    auto t = Texture2D::Deferred(8, 4, maker);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(t->GetPixel(7, 3), (Rgba8{10, 20, 30, 255}));
+    EXPECT_EQ(t->Sample({0.5f, 0.5f}).g, 20 / 255.f);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(t->ReleasePixels());
+    EXPECT_FALSE(t->ReleasePixels());  // nothing left to drop
+    t->SetPixel(0, 0, {255, 0, 0, 255});  // made again, then written
+    EXPECT_EQ(made, 2);
+    EXPECT_FALSE(t->ReleasePixels());  // a written texture keeps its pixels
+    EXPECT_EQ(t->GetPixel(0, 0), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(t->GetPixel(1, 0), (Rgba8{10, 20, 30, 255}));
+
+    // Writes that cover every pixel never make the old ones first.
+    auto filled = Texture2D::Deferred(8, 4, maker);
+    filled->Fill({1, 2, 3, 4});
+    auto blitted = Texture2D::Deferred(8, 4, maker);
+    blitted->Blit(*filled);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(blitted->GetPixel(3, 3), (Rgba8{1, 2, 3, 4}));
+    EXPECT_FALSE(blitted->ReleasePixels());
+
+    // A maker that breaks its promise draws white and says so.
+    log::Capture log;
+    auto wrong = Texture2D::Deferred(16, 16, maker);
+    wrong->name = "wrong";
+    EXPECT_EQ(wrong->GetPixel(15, 15), (Rgba8{255, 255, 255, 255}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "texture 'wrong'"));
+}
+
+// Checking a scene resolves its texture ids without making a pixel; a bad id
+// still fails the check, naming the file, the object and the field.
+TEST(DeferredTextures, ValidationMakesNoPixelsAndStillRefusesBadIds) {
+    RegisterPlatformComponents();
+    auto doc = [](const char* id) {
+        return nlohmann::json::parse(std::string(R"({"objects": [{"name": "Badge", "components": [)") +
+                                     R"({"type": "Image", "texture": ")" + id + R"("}]}]})");
+    };
+    EXPECT_TRUE(ValidateObjects(doc("tex/camo/tiger/77"), "scenes/check.json").empty());
+    auto t = Assets::Get<Texture2D>("tex/camo/tiger/77");
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->pixelsResident());
+
+    auto errors = ValidateObjects(doc("tex/camo/plaid"), "scenes/check.json");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string text = errors[0].ToString();
+    for (const char* part : {"scenes/check.json", "Badge", "Image.texture", "unknown camouflage palette 'plaid'"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
 }
