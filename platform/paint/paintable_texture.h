@@ -33,6 +33,9 @@ public:
     // Material property the copy is taken from and shown in.
     std::string textureProperty = "_MainTex";
 
+    PaintableTexture();
+    ~PaintableTexture() override;
+
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -58,10 +61,10 @@ public:
     static std::vector<PaintableTexture*> Active();
 
 private:
-    struct SourceCache;
+    struct TargetCache;
     template <bool kUseGrid>
     int PaintImpl(const PaintStroke& stroke);
-    SourceCache* SourceFor(const std::shared_ptr<Texture2D>& tex);
+    TargetCache* TargetFor(const std::shared_ptr<Texture2D>& tex, Rgba8 color);
 
     std::shared_ptr<Texture2D> texture_;
     TexelMap map_;
@@ -70,7 +73,10 @@ private:
     std::weak_ptr<Mesh> baked_mesh_alive_;
     bool error_logged_ = false;
     bool singular_logged_ = false;  // the object's transform cannot be inverted
-    std::vector<std::shared_ptr<SourceCache>> sources_;  // most recent first, at most 2
+    std::vector<std::unique_ptr<TargetCache>> targets_;  // most recent first, at most 2
+    // Per grid cell: the target every texel of it is known to be at (0 = none).
+    std::vector<uint64_t> cell_done_;
+    uint64_t painted_version_ = 0;  // texture version after our latest change
 };
 
 }  // namespace eng
