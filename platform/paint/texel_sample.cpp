@@ -29,14 +29,7 @@ void ResampleAtTexelCentres(const Texture2D& src, Texture2D& dst) {
                 *out = p00;
                 continue;
             }
-            const float tx = txs[x];
-            auto channel = [&](uint8_t c00, uint8_t c10, uint8_t c01, uint8_t c11) {
-                const float a0 = kInv255.v[c00], b0 = kInv255.v[c10], a1 = kInv255.v[c01], b1 = kInv255.v[c11];
-                const float m0 = a0 + (b0 - a0) * tx, m1 = a1 + (b1 - a1) * tx;
-                return Quantise(m0 + (m1 - m0) * ty);
-            };
-            *out = {channel(p00.r, p10.r, p01.r, p11.r), channel(p00.g, p10.g, p01.g, p11.g),
-                    channel(p00.b, p10.b, p01.b, p11.b), channel(p00.a, p10.a, p01.a, p11.a)};
+            *out = Bilerp(p00, p10, p01, p11, txs[x], ty);
         }
     }
 }

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/core/math.h"
 #include "platform/render/texture.h"
@@ -32,6 +36,45 @@ inline uint8_t Quantise(float v) {
 }
 }  // namespace texel_sample_detail
 
+// The bilinear mix of four texels in Texture2D::Sample's arithmetic (each
+// channel v / 255 as a float, mixed along x by tx, then along y by ty), and
+// ToRgba8's rounding. With SSE2 the four channels go side by side; every
+// lane does the very same IEEE operations as the scalar code.
+inline Rgba8 Bilerp(Rgba8 p00, Rgba8 p10, Rgba8 p01, Rgba8 p11, float tx, float ty) {
+#if defined(__SSE2__)
+    auto load = [](Rgba8 p) {
+        uint32_t v;
+        std::memcpy(&v, &p, 4);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i w = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero), zero);
+        return _mm_div_ps(_mm_cvtepi32_ps(w), _mm_set1_ps(255.f));
+    };
+    const __m128 a0 = load(p00), b0 = load(p10), a1 = load(p01), b1 = load(p11);
+    const __m128 vtx = _mm_set1_ps(tx), vty = _mm_set1_ps(ty);
+    const __m128 m0 = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(b0, a0), vtx));
+    const __m128 m1 = _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(b1, a1), vtx));
+    __m128 v = _mm_add_ps(m0, _mm_mul_ps(_mm_sub_ps(m1, m0), vty));
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.f));
+    v = _mm_mul_ps(v, _mm_set1_ps(255.f));
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(v), half));
+    const __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), half));
+    alignas(16) int32_t q[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(q), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(q + 4), hi);
+    return {static_cast<uint8_t>(q[0]), static_cast<uint8_t>(q[1]), static_cast<uint8_t>(q[4]), static_cast<uint8_t>(q[5])};
+#else
+    using namespace texel_sample_detail;
+    auto channel = [&](uint8_t c00, uint8_t c10, uint8_t c01, uint8_t c11) {
+        const float a0 = kInv255.v[c00], b0 = kInv255.v[c10], a1 = kInv255.v[c01], b1 = kInv255.v[c11];
+        const float m0 = a0 + (b0 - a0) * tx, m1 = a1 + (b1 - a1) * tx;
+        return Quantise(m0 + (m1 - m0) * ty);
+    };
+    return {channel(p00.r, p10.r, p01.r, p11.r), channel(p00.g, p10.g, p01.g, p11.g),
+            channel(p00.b, p10.b, p01.b, p11.b), channel(p00.a, p10.a, p01.a, p11.a)};
+#endif
+}
+
 inline Rgba8 SampleAtTexelCentre(const Texture2D& src, int x, int y, int W, int H) {
     using namespace texel_sample_detail;
     const int sw = src.width(), sh = src.height();
@@ -42,14 +85,7 @@ inline Rgba8 SampleAtTexelCentre(const Texture2D& src, int x, int y, int W, int 
     const int xa = Wrap(x0, sw), xb = Wrap(x0 + 1, sw);
     const Rgba8* row0 = src.data() + static_cast<size_t>(Wrap(y0, sh)) * sw;
     const Rgba8* row1 = src.data() + static_cast<size_t>(Wrap(y0 + 1, sh)) * sw;
-    const Rgba8 p00 = row0[xa], p10 = row0[xb], p01 = row1[xa], p11 = row1[xb];
-    auto channel = [&](uint8_t c00, uint8_t c10, uint8_t c01, uint8_t c11) {
-        const float a0 = kInv255.v[c00], b0 = kInv255.v[c10], a1 = kInv255.v[c01], b1 = kInv255.v[c11];
-        const float m0 = a0 + (b0 - a0) * tx, m1 = a1 + (b1 - a1) * tx;
-        return Quantise(m0 + (m1 - m0) * ty);
-    };
-    return {channel(p00.r, p10.r, p01.r, p11.r), channel(p00.g, p10.g, p01.g, p11.g),
-            channel(p00.b, p10.b, p01.b, p11.b), channel(p00.a, p10.a, p01.a, p11.a)};
+    return Bilerp(row0[xa], row0[xb], row1[xa], row1[xb], tx, ty);
 }
 
 // Fills all of `dst` with SampleAtTexelCentre(src, x, y, dst size): the
