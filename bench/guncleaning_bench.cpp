@@ -3,9 +3,10 @@
 // weapon texture), with the tool sweeping in circles over the weapon.
 //   range(0) 0: the sponge phase (one painter); 1: the spray phase (the
 //   spray paints, the parked sponge's painter runs too).
-// BM_GunCleaningLoad: the level loaded and its first 30 frames played; the
-// longest of them (the one that makes the paintable copy and bakes its map)
-// is the hitch a player sees.
+// BM_GunCleaningLoad: the level loaded and played until the sponge paints:
+// `first_frame_ms` (the scene's start, with the paintable's copy) and
+// `longest_later_ms` (among them the first stroke's frame, which bakes the
+// texel map).
 //
 // Every figure comes with its baseline from the same run: `memcpy_us`, one
 // copy of the 4 MB weapon texture, and the ratio to it (`x_memcpy`).
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -83,7 +85,12 @@ bool LoadLevel(eng::Runtime& rt, std::string& err) {
 
 void BM_GunCleaningLoad(benchmark::State& state) {
     const double memcpyUs = MemcpyMicros();
-    double longest = 0;
+    double first = 0, longest = 0;
+    auto timed = [](eng::Runtime& rt) {
+        const auto t0 = std::chrono::steady_clock::now();
+        rt.Frame(1.f / 60.f);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
     for (auto _ : state) {
         eng::Runtime rt;
         std::string err;
@@ -91,15 +98,19 @@ void BM_GunCleaningLoad(benchmark::State& state) {
             state.SkipWithError(err.c_str());
             return;
         }
-        for (int i = 0; i < 30; ++i) {
-            auto t0 = std::chrono::steady_clock::now();
-            rt.Frame(1.f / 60.f);
-            longest = std::max(longest,
-                               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        // Frame 0 starts the whole scene (the paintable makes its copy there).
+        first = std::max(first, timed(rt));
+        UIManager::Instance->StartButtonDo();
+        eng::InputSystem::Get().SetPointer(true, {540, 330});  // the sponge comes up and paints
+        for (int i = 1; i < 60; ++i) {
+            const double ms = timed(rt);
+            if (std::getenv("TA_BENCH_VERBOSE")) std::fprintf(stderr, "frame %d: %.2f ms\n", i, ms);
+            longest = std::max(longest, ms);
         }
     }
     eng::log::SetConsoleEnabled(true);
-    state.counters["longest_frame_ms"] = longest;
+    state.counters["first_frame_ms"] = first;
+    state.counters["longest_later_ms"] = longest;
     state.counters["memcpy_us"] = memcpyUs;
     state.counters["x_memcpy"] = longest * 1000.0 / memcpyUs;
     state.counters["peak_rss_MB"] = PeakRssMb();

@@ -60,7 +60,13 @@ struct PaintableTexture::TargetCache {
 PaintableTexture::PaintableTexture() = default;
 PaintableTexture::~PaintableTexture() = default;
 
-void PaintableTexture::Start() { Prepare(); }
+void PaintableTexture::Start() { PrepareImpl(false); }
+
+const TexelMap& PaintableTexture::texelMap() const {
+    // Baking is a cache fill, not a change anyone can see.
+    if (texture_) const_cast<PaintableTexture*>(this)->PrepareImpl(true);
+    return map_;
+}
 
 void PaintableTexture::OnEnable() { ActiveList().push_back(Ref<PaintableTexture>(*this)); }
 
@@ -78,7 +84,9 @@ std::vector<PaintableTexture*> PaintableTexture::Active() {
     return out;
 }
 
-bool PaintableTexture::Prepare() {
+bool PaintableTexture::Prepare() { return PrepareImpl(true); }
+
+bool PaintableTexture::PrepareImpl(bool bake) {
     MeshRenderer* mr = GetComponent<MeshRenderer>();
     const std::shared_ptr<Mesh> mesh = mr ? mr->mesh : nullptr;
     if (!mesh || mesh->uvs.size() != mesh->positions.size() || mesh->indices.size() < 3) {
@@ -110,7 +118,7 @@ bool PaintableTexture::Prepare() {
         }
         mat.SetTexture(textureProperty, texture_);
     }
-    if (baked_mesh_ != mesh.get() || baked_version_ != mesh->version || baked_mesh_alive_.expired()) {
+    if (bake && (baked_mesh_ != mesh.get() || baked_version_ != mesh->version || baked_mesh_alive_.expired())) {
         map_.Bake(*mesh, texture_->width(), texture_->height());
         baked_mesh_ = mesh.get();
         baked_version_ = mesh->version;
@@ -120,6 +128,33 @@ bool PaintableTexture::Prepare() {
         painted_version_ = texture_->version();
     }
     return true;
+}
+
+bool PaintableTexture::MapUpToDate() const {
+    const MeshRenderer* mr = GetComponent<MeshRenderer>();
+    const Mesh* mesh = mr ? mr->mesh.get() : nullptr;
+    return mesh && baked_mesh_ == mesh && baked_version_ == mesh->version && !baked_mesh_alive_.expired();
+}
+
+// Whether the stroke's sphere meets the world box of the mesh's bounds (every
+// mapped texel lies inside them). Used only before the map exists, so that a
+// painter waiting far away does not make the first frame bake it.
+bool PaintableTexture::StrokeMayReachMesh(const PaintStroke& s) const {
+    const MeshRenderer* mr = GetComponent<MeshRenderer>();
+    if (!mr || !mr->mesh) return true;
+    const Vec3 lo = mr->mesh->boundsMin(), hi = mr->mesh->boundsMax();
+    const Mat4 M = transform().localToWorldMatrix();
+    Vec3 wlo(INFINITY), whi(-INFINITY);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        const Vec3 w = Vec3(M * Vec4(corner, 1.f));
+        wlo = glm::min(wlo, w);
+        whi = glm::max(whi, w);
+    }
+    const Vec3 q = glm::clamp(s.center, wlo, whi) - s.center;
+    const float reach = s.radius * 1.001f + 1e-4f * (1.f + glm::length(whi - wlo));
+    // Anything not finite cannot be judged here: let the full path decide.
+    return !(glm::dot(q, q) > reach * reach);
 }
 
 PaintableTexture::TargetCache* PaintableTexture::TargetFor(const std::shared_ptr<Texture2D>& tex, Rgba8 color) {
@@ -233,7 +268,9 @@ inline int PaintRange(const StrokeSetup& k, const TexelMap::Texel* t, const Texe
 
 template <bool kUseGrid>
 int PaintableTexture::PaintImpl(const PaintStroke& s) {
-    if (s.radius <= 0 || s.opacity <= 0 || !Prepare() || map_.empty()) return 0;
+    if (s.radius <= 0 || s.opacity <= 0 || !PrepareImpl(false)) return 0;
+    if (!MapUpToDate() && !StrokeMayReachMesh(s)) return 0;  // not worth a bake yet
+    if (!PrepareImpl(true) || map_.empty()) return 0;
 
     // The stroke in object space: the world sphere is an ellipsoid there.
     StrokeSetup k;

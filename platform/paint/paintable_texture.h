@@ -43,12 +43,17 @@ public:
     // Makes the copy and bakes the map if not done yet, or bakes again after
     // a mesh change. False, with one error line per object, when the object
     // has no MeshRenderer with a mesh that has texture coordinates.
+    // Start makes only the copy (what is shown); the map is baked by the
+    // first stroke that can reach the mesh or the first look at texelMap(),
+    // so the two costs land in different frames.
     bool Prepare();
-    bool ready() const { return texture_ != nullptr && !map_.empty(); }
+    bool ready() const { return texture_ != nullptr && !texelMap().empty(); }
 
     // The painted copy (null before Prepare). The renderer's material shares it.
     const std::shared_ptr<Texture2D>& texture() const { return texture_; }
-    const TexelMap& texelMap() const { return map_; }
+    // The map (baked now if the copy exists and the map is not up to date;
+    // empty before Start).
+    const TexelMap& texelMap() const;
 
     // Paints one stroke; returns how many texels changed (the texture is
     // touched only when some did). Texels are found through the map's grid.
@@ -62,6 +67,9 @@ public:
 
 private:
     struct TargetCache;
+    bool PrepareImpl(bool bake);
+    bool MapUpToDate() const;
+    bool StrokeMayReachMesh(const PaintStroke& s) const;
     template <bool kUseGrid>
     int PaintImpl(const PaintStroke& stroke);
     TargetCache* TargetFor(const std::shared_ptr<Texture2D>& tex, Rgba8 color);
