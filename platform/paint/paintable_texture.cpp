@@ -1,5 +1,6 @@
 #include "platform/paint/paintable_texture.h"
 
+#include "platform/paint/paint_math.h"
 #include "platform/paint/texel_sample.h"
 
 #include <algorithm>
@@ -28,19 +29,9 @@ std::vector<Ref<PaintableTexture>>& ActiveList() {
     return list;
 }
 
-inline uint32_t Pack(Rgba8 p) {
-    uint32_t v;
-    std::memcpy(&v, &p, 4);
-    return v;
-}
-
-// One channel moved towards its target by weight w (0..256): rounds away
-// from `from`, so it never stalls short of the target while w > 0, and never
-// overshoots.
-inline uint8_t Towards(uint8_t from, uint8_t to, int w) {
-    const int diff = static_cast<int>(to) - static_cast<int>(from);
-    return static_cast<uint8_t>(from + ((diff * w + (diff > 0 ? 255 : 0)) >> 8));
-}
+using paint_math::Pack;
+using paint_math::Towards;
+using paint_math::Towards4;
 
 }  // namespace
 
@@ -245,8 +236,7 @@ inline int PaintRange(const StrokeSetup& k, const TexelMap::Texel* t, const Texe
                 now = target;
             } else {
                 const int w = static_cast<int>(strength * 256.f + 0.5f);
-                now = {Towards(old.r, target.r, w), Towards(old.g, target.g, w), Towards(old.b, target.b, w),
-                       Towards(old.a, target.a, w)};
+                now = Towards4(old, target, w);
             }
         } else {
             now.r = Towards(old.r, target.r, static_cast<int>(strength * k.mask[0] * 256.f + 0.5f));

@@ -11,6 +11,7 @@
 #include "platform/core/time.h"
 #include "platform/paint/paintable_texture.h"
 #include "platform/paint/sphere_painter.h"
+#include "platform/paint/paint_math.h"
 #include "platform/paint/texel_sample.h"
 #include "platform/paint/texel_stats.h"
 #include "platform/render/extrude.h"
@@ -430,4 +431,22 @@ TEST_F(PaintTest, CellsSkippedAsDoneGiveTheSamePixelsAndSharesAsTheFullScan) {
     skin->Touch();
     sweep(spray, 0.3f, 1, all, 25, 4);
     compare("changed skin");
+}
+
+TEST(PaintMath, FourChannelStepEqualsTheOneChannelStepForEveryValue) {
+    // Every pair of old and target values, at weights from the smallest step to a full one.
+    for (int w : {1, 2, 37, 128, 200, 255, 256})
+        for (int from = 0; from < 256; ++from)
+            for (int to = 0; to < 256; ++to) {
+                const uint8_t f = static_cast<uint8_t>(from), t = static_cast<uint8_t>(to);
+                const uint8_t want = paint_math::Towards(f, t, w);
+                const Rgba8 got = paint_math::Towards4({f, t, f, 255}, {t, f, t, 0}, w);
+                ASSERT_EQ(got.r, want) << from << " " << to << " " << w;
+                ASSERT_EQ(got.g, paint_math::Towards(t, f, w));
+                ASSERT_EQ(got.b, want);
+                ASSERT_EQ(got.a, paint_math::Towards(255, 0, w));
+                if (from != to) {
+                    ASSERT_NE(want, f);  // never stalls short of the target
+                }
+            }
 }
