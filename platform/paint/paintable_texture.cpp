@@ -184,10 +184,20 @@ struct StrokeSetup {
     float r, r2;        // world radius
     float s2 = 1;       // squared scale when isotropic (object distance * s = world distance)
     float inner2;       // squared radius of the full-strength core, world
+    float inner, span;  // that radius, and the radius minus it (StrokeFalloff's terms)
     float hardness, opacity;
     float mask[4];
     bool fullMask;
 };
+
+// StrokeFalloff(sqrt(dist2), r, hardness) with its per-stroke terms worked out once.
+inline float Falloff(const StrokeSetup& k, float dist2) {
+    const float distance = std::sqrt(dist2);
+    if (distance >= k.r) return 0.f;
+    if (distance <= k.inner) return 1.f;
+    const float t = (distance - k.inner) / k.span;
+    return 1.f - t * t * (3.f - 2.f * t);
+}
 
 // The tinted target: colour x sample, each channel rounded to 8 bits.
 inline Rgba8 Tint(Rgba8 t, Rgba8 col) {
@@ -212,8 +222,9 @@ inline int PaintRange(const StrokeSetup& k, const TexelMap::Texel* t, const Texe
         const Rgba8 target = kPerTexelTarget ? *targets++ : plain;
         float dist2;
         if constexpr (kIso) {
-            const Vec3 d = t->position - k.c;
-            dist2 = glm::dot(d, d) * k.s2;
+            // glm::dot's order of sums, written out so it stays in registers.
+            const float dx = t->position.x - k.c.x, dy = t->position.y - k.c.y, dz = t->position.z - k.c.z;
+            dist2 = (dx * dx + dy * dy + dz * dz) * k.s2;
         } else {
             const Vec3 d = k.L * (t->position - k.c);
             dist2 = glm::dot(d, d);
@@ -223,9 +234,7 @@ inline int PaintRange(const StrokeSetup& k, const TexelMap::Texel* t, const Texe
         }
         const Rgba8 old = px[idx];
         if (Pack(old) == Pack(target)) continue;  // already painted
-        const float strength =
-            dist2 >= k.r2 ? 0.f
-                          : (dist2 <= k.inner2 ? 1.f : StrokeFalloff(std::sqrt(dist2), k.r, k.hardness)) * k.opacity;
+        const float strength = dist2 >= k.r2 ? 0.f : (dist2 <= k.inner2 ? 1.f : Falloff(k, dist2)) * k.opacity;
         if (strength <= 0) {
             all = false;
             continue;
@@ -301,6 +310,8 @@ int PaintableTexture::PaintImpl(const PaintStroke& s) {
     k.hardness = Clamp01(s.hardness);
     const float inner = k.hardness * k.r;
     k.inner2 = inner * inner;
+    k.inner = inner;
+    k.span = k.r - inner;
     k.mask[0] = Clamp01(b.channelMask.x);
     k.mask[1] = Clamp01(b.channelMask.y);
     k.mask[2] = Clamp01(b.channelMask.z);

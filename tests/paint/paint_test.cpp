@@ -450,3 +450,40 @@ TEST(PaintMath, FourChannelStepEqualsTheOneChannelStepForEveryValue) {
                 }
             }
 }
+
+TEST_F(PaintTest, ASoftStrokeMovesEachTexelByItsFalloffAndNoMore) {
+    // The stroke worked out texel by texel the plain way: strength from
+    // StrokeFalloff at the texel's mapped position, one rounded 8-bit step
+    // per channel. Two overlapping soft strokes, so the second starts from
+    // partly painted texels.
+    PaintableTexture& p = MakeQuad(96);
+    std::vector<Rgba8> want(p.texture()->data(), p.texture()->data() + 96 * 96);
+    const Color color(0.9f, 0.2f, 0.6f, 1);
+    const Rgba8 target = ToRgba8(color);
+    for (Vec3 c : {Vec3(0.05f, -0.1f, -0.12f), Vec3(-0.1f, 0.05f, -0.1f)}) {
+        PaintStroke s = Stroke(c, 0.3f, 0.3f, color);
+        s.opacity = 0.7f;
+        for (const TexelMap::Texel& t : p.texelMap().texels()) {
+            const Vec3 d = t.position - c;
+            const float dist2 = glm::dot(d, d);
+            if (dist2 >= s.radius * s.radius) continue;
+            const float strength = StrokeFalloff(std::sqrt(dist2), s.radius, s.hardness) * s.opacity;
+            if (strength <= 0) continue;
+            Rgba8& px = want[t.index & TexelMap::kIndexMask];
+            if (strength >= 1.f) {
+                px = target;
+                continue;
+            }
+            const int w = static_cast<int>(strength * 256.f + 0.5f);
+            px = {paint_math::Towards(px.r, target.r, w), paint_math::Towards(px.g, target.g, w),
+                  paint_math::Towards(px.b, target.b, w), paint_math::Towards(px.a, target.a, w)};
+        }
+        EXPECT_GT(p.Paint(s), 0);
+        int partial = 0;
+        for (int i = 0; i < 96 * 96; ++i) {
+            ASSERT_EQ(p.texture()->data()[i], want[i]) << "texel " << i;
+            partial += want[i] != target && want[i] != kGrey;
+        }
+        EXPECT_GT(partial, 100);  // the soft edge really is between the two
+    }
+}
