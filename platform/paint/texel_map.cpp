@@ -8,7 +8,6 @@ namespace eng {
 
 namespace {
 constexpr int kGridCells = 64;  // cells along the longest axis of the bounds
-constexpr uint32_t kGutterTag = 0x80000000u;  // tag of a gutter texel: flag | the surface texel it copies
 
 // One triangle laid out in texel space (texel centres at integer points).
 struct TriSetup {
@@ -65,6 +64,128 @@ inline void NarrowByEdge(double slopeTexels, double slope, double offset, int& l
         else hi = std::min(hi, static_cast<int>(std::ceil(x + kSlack)));
     }
 }
+template <class Tag>
+std::vector<TexelMap::Texel> RasterAndGutter(const Mesh& mesh, int width, int height, int& surfaceCount) {
+    constexpr Tag kGutterFlag = Tag(1) << (sizeof(Tag) * 8 - 1);
+    const size_t n = static_cast<size_t>(width) * height;
+    std::vector<Tag> tag(n, 0);
+    const int wpr = (width + 63) / 64;
+    std::vector<uint64_t> bits(static_cast<size_t>(wpr) * height, 0);  // mapped texels, 64 a word
+    std::vector<TriSetup> tris(mesh.indices.size() / 3);
+
+    // Rasterise every triangle in texel space; a texel centre (x + 0.5, y + 0.5)
+    // inside a triangle (edges included) takes the interpolated position.
+    const float W = static_cast<float>(width), H = static_cast<float>(height);
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        TriSetup& s = tris[t / 3];
+        if (!SetUp(mesh, t, W, H, s)) continue;
+        const Vec2 a = s.a, b = s.b, c = s.c;
+        const int x0 = std::max(0, static_cast<int>(std::ceil(std::min({a.x, b.x, c.x}))));
+        const int x1 = std::min(width - 1, static_cast<int>(std::floor(std::max({a.x, b.x, c.x}))));
+        const int y0 = std::max(0, static_cast<int>(std::ceil(std::min({a.y, b.y, c.y}))));
+        const int y1 = std::min(height - 1, static_cast<int>(std::floor(std::max({a.y, b.y, c.y}))));
+        const Tag triTag = static_cast<Tag>(t / 3 + 1);
+        const double inv = s.inv;
+        for (int y = y0; y <= y1; ++y) {
+            const float py = static_cast<float>(y);
+            int lo = x0, hi = x1;
+            // Each weight is linear along the row: w(px) = slope * px + offset.
+            NarrowByEdge(b.y - c.y, (double(b.y) - c.y) * inv,
+                         (double(b.x) * (double(c.y) - py) - (double(b.y) - py) * c.x) * inv, lo, hi);
+            NarrowByEdge(c.y - a.y, (double(c.y) - a.y) * inv,
+                         (double(c.x) * (double(a.y) - py) - (double(c.y) - py) * a.x) * inv, lo, hi);
+            NarrowByEdge(a.y - b.y, (double(a.y) - b.y) * inv,
+                         (double(a.x) * (double(b.y) - py) - (double(a.y) - py) * b.x) * inv, lo, hi);
+            lo = std::max(lo, x0);
+            hi = std::min(hi, x1);
+            Tag* rowTag = tag.data() + static_cast<size_t>(y) * width;
+            uint64_t* rowBits = bits.data() + static_cast<size_t>(y) * wpr;
+            for (int x = lo; x <= hi; ++x) {
+                if (rowTag[x] != 0) continue;  // overlapping coordinates: first triangle wins
+                float w0, w1, w2;
+                Weights(s, static_cast<float>(x), py, w0, w1, w2);
+                if (w0 < kInsideEps || w1 < kInsideEps || w2 < kInsideEps) continue;
+                rowTag[x] = triTag;
+                rowBits[x >> 6] |= uint64_t{1} << (x & 63);
+            }
+        }
+    }
+    surfaceCount = 0;
+    for (uint64_t w : bits) surfaceCount += std::popcount(w);
+
+    // Gutter: each pass gives unmapped texels next to mapped ones the
+    // position of such a neighbour (edge neighbours first). Only texels next
+    // to a mapped one are looked at: a row's candidates are the mapped bits of
+    // it and its two neighbour rows, spread one texel sideways.
+    static constexpr int kNeighbours[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    auto offsetCode = [](int dx, int dy) { return static_cast<Tag>((dy + 2) * 5 + (dx + 2)); };
+    const uint64_t lastWordMask = (width & 63) ? (uint64_t{1} << (width & 63)) - 1 : ~uint64_t{0};
+    std::vector<uint64_t> before;
+    auto isSet = [&](int x, int y) { return (before[static_cast<size_t>(y) * wpr + (x >> 6)] >> (x & 63)) & 1; };
+    for (int pass = 0; pass < TexelMap::kGutter; ++pass) {
+        before = bits;
+        for (int y = 0; y < height; ++y) {
+            for (int w = 0; w < wpr; ++w) {
+                uint64_t near = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const int ny = y + dy;
+                    if (ny < 0 || ny >= height) continue;
+                    const uint64_t* row = before.data() + static_cast<size_t>(ny) * wpr;
+                    const uint64_t m = row[w];
+                    const uint64_t fromLeft = w > 0 ? row[w - 1] >> 63 : 0;            // bit 63 of the word before
+                    const uint64_t fromRight = w + 1 < wpr ? row[w + 1] << 63 : 0;  // bit 0 of the word after
+                    near |= m | (m << 1) | fromLeft | (m >> 1) | fromRight;
+                }
+                uint64_t cand = near & ~before[static_cast<size_t>(y) * wpr + w];
+                if (w == wpr - 1) cand &= lastWordMask;
+                while (cand) {
+                    const int x = w * 64 + std::countr_zero(cand);
+                    cand &= cand - 1;
+                    for (auto& d : kNeighbours) {
+                        const int nx = x + d[0], ny = y + d[1];
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                        if (!isSet(nx, ny)) continue;
+                        const Tag nt = tag[static_cast<size_t>(ny) * width + nx];
+                        int ox = d[0], oy = d[1];
+                        if (nt & kGutterFlag) {  // a gutter texel itself: go on to its surface texel
+                            const int code = nt & ~kGutterFlag;
+                            ox += code % 5 - 2;
+                            oy += code / 5 - 2;
+                        }
+                        tag[static_cast<size_t>(y) * width + x] = kGutterFlag | offsetCode(ox, oy);
+                        bits[static_cast<size_t>(y) * wpr + w] |= uint64_t{1} << (x & 63);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    std::vector<uint64_t>().swap(before);
+
+    // Mapped texels in index order with their positions.
+    std::vector<TexelMap::Texel> ordered;
+    size_t mapped = 0;
+    for (uint64_t w : bits) mapped += std::popcount(w);
+    ordered.reserve(mapped);
+    for (int y = 0; y < height; ++y)
+        for (int w = 0; w < wpr; ++w)
+            for (uint64_t m = bits[static_cast<size_t>(y) * wpr + w]; m; m &= m - 1) {
+                const int x = w * 64 + std::countr_zero(m);
+                const uint32_t idx = static_cast<uint32_t>(static_cast<size_t>(y) * width + x);
+                const Tag tg = tag[idx];
+                int sx = x, sy = y;  // the surface texel whose position this one takes
+                if (tg & kGutterFlag) {
+                    const int code = tg & ~kGutterFlag;
+                    sx += code % 5 - 2;
+                    sy += code / 5 - 2;
+                }
+                const Tag tri = tag[static_cast<size_t>(sy) * width + sx];
+                ordered.push_back(TexelMap::Texel{PositionAt(mesh, tris[tri - 1], sx, sy),
+                                                  idx | ((tg & kGutterFlag) ? TexelMap::kGutterBit : 0u)});
+            }
+    return ordered;
+}
+
 }  // namespace
 
 void TexelMap::Clear() {
@@ -80,120 +201,10 @@ void TexelMap::Bake(const Mesh& mesh, int width, int height) {
     Clear();
     width_ = std::max(1, width);
     height_ = std::max(1, height);
-    const size_t n = static_cast<size_t>(width_) * height_;
     if (mesh.uvs.size() != mesh.positions.size() || mesh.indices.size() < 3) return;
-
-    // tag: 0 unmapped, triangle + 1 on the surface, kGutterTag | source texel
-    // in the gutter. `bits` marks mapped texels row by row (64 a word).
-    std::vector<uint32_t> tag(n, 0);
-    const int wpr = (width_ + 63) / 64;
-    std::vector<uint64_t> bits(static_cast<size_t>(wpr) * height_, 0);
-    std::vector<TriSetup> tris(mesh.indices.size() / 3);
-
-    // Rasterise every triangle in texel space; a texel centre (x + 0.5, y + 0.5)
-    // inside a triangle (edges included) takes the interpolated position.
-    const float W = static_cast<float>(width_), H = static_cast<float>(height_);
-    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        TriSetup& s = tris[t / 3];
-        if (!SetUp(mesh, t, W, H, s)) continue;
-        const Vec2 a = s.a, b = s.b, c = s.c;
-        const int x0 = std::max(0, static_cast<int>(std::ceil(std::min({a.x, b.x, c.x}))));
-        const int x1 = std::min(width_ - 1, static_cast<int>(std::floor(std::max({a.x, b.x, c.x}))));
-        const int y0 = std::max(0, static_cast<int>(std::ceil(std::min({a.y, b.y, c.y}))));
-        const int y1 = std::min(height_ - 1, static_cast<int>(std::floor(std::max({a.y, b.y, c.y}))));
-        const uint32_t triTag = static_cast<uint32_t>(t / 3 + 1);
-        const double inv = s.inv;
-        for (int y = y0; y <= y1; ++y) {
-            const float py = static_cast<float>(y);
-            int lo = x0, hi = x1;
-            // Each weight is linear along the row: w(px) = slope * px + offset.
-            NarrowByEdge(b.y - c.y, (double(b.y) - c.y) * inv,
-                         (double(b.x) * (double(c.y) - py) - (double(b.y) - py) * c.x) * inv, lo, hi);
-            NarrowByEdge(c.y - a.y, (double(c.y) - a.y) * inv,
-                         (double(c.x) * (double(a.y) - py) - (double(c.y) - py) * a.x) * inv, lo, hi);
-            NarrowByEdge(a.y - b.y, (double(a.y) - b.y) * inv,
-                         (double(a.x) * (double(b.y) - py) - (double(a.y) - py) * b.x) * inv, lo, hi);
-            lo = std::max(lo, x0);
-            hi = std::min(hi, x1);
-            uint32_t* rowTag = tag.data() + static_cast<size_t>(y) * width_;
-            uint64_t* rowBits = bits.data() + static_cast<size_t>(y) * wpr;
-            for (int x = lo; x <= hi; ++x) {
-                if (rowTag[x] != 0) continue;  // overlapping coordinates: first triangle wins
-                float w0, w1, w2;
-                Weights(s, static_cast<float>(x), py, w0, w1, w2);
-                if (w0 < kInsideEps || w1 < kInsideEps || w2 < kInsideEps) continue;
-                rowTag[x] = triTag;
-                rowBits[x >> 6] |= uint64_t{1} << (x & 63);
-            }
-        }
-    }
-    for (uint64_t w : bits) surface_count_ += std::popcount(w);
-
-    // Gutter: each pass gives unmapped texels next to mapped ones the
-    // position of such a neighbour (edge neighbours first). Only texels next
-    // to a mapped one are looked at: a row's candidates are the mapped bits of
-    // it and its two neighbour rows, spread one texel sideways.
-    static constexpr int kNeighbours[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    const uint64_t lastWordMask = (width_ & 63) ? (uint64_t{1} << (width_ & 63)) - 1 : ~uint64_t{0};
-    std::vector<uint64_t> before;
-    auto isSet = [&](int x, int y) {
-        return (before[static_cast<size_t>(y) * wpr + (x >> 6)] >> (x & 63)) & 1;
-    };
-    for (int pass = 0; pass < kGutter; ++pass) {
-        before = bits;
-        for (int y = 0; y < height_; ++y) {
-            for (int w = 0; w < wpr; ++w) {
-                uint64_t near = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const int ny = y + dy;
-                    if (ny < 0 || ny >= height_) continue;
-                    const uint64_t* row = before.data() + static_cast<size_t>(ny) * wpr;
-                    const uint64_t m = row[w];
-                    const uint64_t fromLeft = w > 0 ? row[w - 1] >> 63 : 0;   // bit 63 of the word before
-                    const uint64_t fromRight = w + 1 < wpr ? row[w + 1] << 63 : 0;  // bit 0 of the word after
-                    near |= m | (m << 1) | fromLeft | (m >> 1) | fromRight;
-                }
-                uint64_t cand = near & ~before[static_cast<size_t>(y) * wpr + w];
-                if (w == wpr - 1) cand &= lastWordMask;
-                while (cand) {
-                    const int x = w * 64 + std::countr_zero(cand);
-                    cand &= cand - 1;
-                    for (auto& d : kNeighbours) {
-                        const int nx = x + d[0], ny = y + d[1];
-                        if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
-                        if (!isSet(nx, ny)) continue;
-                        const size_t nidx = static_cast<size_t>(ny) * width_ + nx;
-                        const uint32_t nt = tag[nidx];
-                        tag[static_cast<size_t>(y) * width_ + x] =
-                            kGutterTag | ((nt & kGutterTag) ? (nt & ~kGutterTag) : static_cast<uint32_t>(nidx));
-                        bits[static_cast<size_t>(y) * wpr + w] |= uint64_t{1} << (x & 63);
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    std::vector<uint64_t>().swap(before);
-
-    // Mapped texels in index order with their positions.
-    std::vector<Texel> ordered;
-    size_t mapped = 0;
-    for (uint64_t w : bits) mapped += std::popcount(w);
-    ordered.reserve(mapped);
-    for (int y = 0; y < height_; ++y)
-        for (int w = 0; w < wpr; ++w)
-            for (uint64_t m = bits[static_cast<size_t>(y) * wpr + w]; m; m &= m - 1) {
-                const int x = w * 64 + std::countr_zero(m);
-                const uint32_t idx = static_cast<uint32_t>(static_cast<size_t>(y) * width_ + x);
-                const uint32_t tg = tag[idx];
-                const uint32_t from = (tg & kGutterTag) ? (tg & ~kGutterTag) : idx;  // the surface texel
-                const Vec3 p = PositionAt(mesh, tris[tag[from] - 1], static_cast<int>(from % width_),
-                                          static_cast<int>(from / width_));
-                ordered.push_back(Texel{p, idx | ((tg & kGutterTag) ? kGutterBit : 0u)});
-            }
-    std::vector<uint32_t>().swap(tag);
-    std::vector<uint64_t>().swap(bits);
-    BuildGrid(ordered);
+    const bool small = mesh.indices.size() / 3 < 0x7fff;
+    BuildGrid(small ? RasterAndGutter<uint16_t>(mesh, width_, height_, surface_count_)
+                    : RasterAndGutter<uint32_t>(mesh, width_, height_, surface_count_));
 }
 
 void TexelMap::BakeBruteForce(const Mesh& mesh, int width, int height) {
@@ -250,12 +261,12 @@ void TexelMap::BakeBruteForce(const Mesh& mesh, int width, int height) {
         if (state[i] == kSurface) ++surface_count_;
         ordered.push_back(Texel{pos[i], static_cast<uint32_t>(i) | (state[i] == kGutterTexel ? kGutterBit : 0u)});
     }
-    BuildGrid(ordered);
+    BuildGrid(std::move(ordered));
 }
 
-// Bounds, grid and the texels sorted by cell (a counting sort, so index
-// order is kept within a cell).
-void TexelMap::BuildGrid(const std::vector<Texel>& ordered) {
+// Bounds, grid and the texels sorted by cell (index order kept within a
+// cell), sorted in place so the map never needs two copies of its texels.
+void TexelMap::BuildGrid(std::vector<Texel>&& ordered) {
     if (ordered.empty()) {
         min_ = max_ = Vec3(0);
         return;
@@ -277,12 +288,21 @@ void TexelMap::BuildGrid(const std::vector<Texel>& ordered) {
         return static_cast<uint32_t>((static_cast<size_t>(c[2]) * dims_[1] + c[1]) * dims_[0] + c[0]);
     };
     cell_start_.assign(cells + 1, 0);
-    std::vector<uint32_t> cellIdx(ordered.size());
-    for (size_t i = 0; i < ordered.size(); ++i) ++cell_start_[(cellIdx[i] = cellOf(ordered[i].position)) + 1];
+    std::vector<uint32_t> dest(ordered.size());
+    for (size_t i = 0; i < ordered.size(); ++i) ++cell_start_[(dest[i] = cellOf(ordered[i].position)) + 1];
     for (size_t c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
-    texels_.resize(ordered.size());
-    std::vector<uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
-    for (size_t i = 0; i < ordered.size(); ++i) texels_[fill[cellIdx[i]]++] = ordered[i];
+    {
+        std::vector<uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
+        for (uint32_t& d : dest) d = fill[d]++;  // where each texel goes
+    }
+    // Follow each cycle of the permutation, swapping texels into place.
+    for (size_t i = 0; i < ordered.size(); ++i)
+        while (dest[i] != i) {
+            const uint32_t j = dest[i];
+            std::swap(ordered[i], ordered[j]);
+            std::swap(dest[i], dest[j]);
+        }
+    texels_ = std::move(ordered);
 }
 
 }  // namespace eng

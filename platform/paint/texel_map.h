@@ -74,7 +74,7 @@ private:
     std::vector<Texel> texels_;       // sorted by cell
     std::vector<uint32_t> cell_start_;  // dims product + 1 offsets into texels_
 
-    void BuildGrid(const std::vector<Texel>& inIndexOrder);
+    void BuildGrid(std::vector<Texel>&& inIndexOrder);
 };
 
 template <class CellFilter, class Fn>

@@ -317,6 +317,26 @@ std::shared_ptr<Mesh> TriangleSoup() {
     return m;
 }
 
+// A bent sheet of n x n quads with islands cut out, n large enough for more
+// triangles than a two-byte texel tag can name.
+std::shared_ptr<Mesh> BigSheet(int n) {
+    auto m = std::make_shared<Mesh>();
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x) {
+            const float u = static_cast<float>(x) / n, v = static_cast<float>(y) / n;
+            m->uvs.push_back({u * 0.9f + 0.05f, v * 0.9f + 0.05f});
+            m->positions.push_back({u, v, 0.2f * std::sin(u * 6.f) * v});
+        }
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if ((x / 9 + y / 7) % 5 == 0) continue;  // holes, so there is a gutter inside too
+            const uint32_t i = static_cast<uint32_t>(y * (n + 1) + x), r = static_cast<uint32_t>(n + 1);
+            m->indices.insert(m->indices.end(), {i, i + 1, i + r + 1, i, i + r + 1, i + r});
+        }
+    m->normals.assign(m->positions.size(), {0, 0, -1});
+    return m;
+}
+
 }  // namespace
 
 TEST(TexelMapBake, GivesTheSameMapAsTestingEveryTexelOfEachTrianglesBox) {
@@ -339,7 +359,8 @@ TEST(TexelMapBake, GivesTheSameMapAsTestingEveryTexelOfEachTrianglesBox) {
         int w, h;
     } cases[] = {{"slab 1024", slab, 1024, 1024}, {"slab 333x200", slab, 333, 200}, {"soup 64", soup, 64, 64},
                  {"soup 517x130", soup, 517, 130}, {"soup 1", soup, 1, 1}, {"quad 16", quad, 16, 16},
-                 {"quad 65x63", quad, 65, 63}};
+                 {"quad 65x63", quad, 65, 63}, {"sheet of 40 k triangles", BigSheet(150), 300, 300}};
+    ASSERT_GT(BigSheet(150)->triangleCount(), 32767u);
     for (const Case& c : cases) {
         TexelMap fast, plain;
         fast.Bake(*c.mesh, c.w, c.h);
