@@ -271,21 +271,29 @@ void TexelMap::BuildGrid(std::vector<Texel>&& ordered) {
         min_ = max_ = Vec3(0);
         return;
     }
-    min_ = Vec3(INFINITY);
-    max_ = Vec3(-INFINITY);
+    // Per component, as glm::min / glm::max do it, but in registers.
+    float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (const Texel& t : ordered) {
-        min_ = glm::min(min_, t.position);
-        max_ = glm::max(max_, t.position);
+        const Vec3& p = t.position;
+        lo[0] = p.x < lo[0] ? p.x : lo[0];
+        lo[1] = p.y < lo[1] ? p.y : lo[1];
+        lo[2] = p.z < lo[2] ? p.z : lo[2];
+        hi[0] = hi[0] < p.x ? p.x : hi[0];
+        hi[1] = hi[1] < p.y ? p.y : hi[1];
+        hi[2] = hi[2] < p.z ? p.z : hi[2];
     }
+    min_ = Vec3(lo[0], lo[1], lo[2]);
+    max_ = Vec3(hi[0], hi[1], hi[2]);
     Vec3 ext = max_ - min_;
     float longest = std::max({ext.x, ext.y, ext.z, 1e-6f});
     cell_ = longest / kGridCells;
     for (int i = 0; i < 3; ++i) dims_[i] = std::clamp(static_cast<int>(std::ceil(ext[i] / cell_)), 1, kGridCells);
     const size_t cells = static_cast<size_t>(dims_[0]) * dims_[1] * dims_[2];
+    const float cell = cell_;
+    auto axis = [cell](float p, float lo, int dim) { return std::clamp(static_cast<int>((p - lo) / cell), 0, dim - 1); };
     auto cellOf = [&](const Vec3& p) {
-        int c[3];
-        for (int i = 0; i < 3; ++i) c[i] = std::clamp(static_cast<int>((p[i] - min_[i]) / cell_), 0, dims_[i] - 1);
-        return static_cast<uint32_t>((static_cast<size_t>(c[2]) * dims_[1] + c[1]) * dims_[0] + c[0]);
+        const int cx = axis(p.x, lo[0], dims_[0]), cy = axis(p.y, lo[1], dims_[1]), cz = axis(p.z, lo[2], dims_[2]);
+        return static_cast<uint32_t>((static_cast<size_t>(cz) * dims_[1] + cy) * dims_[0] + cx);
     };
     cell_start_.assign(cells + 1, 0);
     std::vector<uint32_t> dest(ordered.size());
