@@ -6,7 +6,7 @@
 // BM_GunCleaningLoad: the level loaded and played until the sponge paints:
 // `first_frame_ms` (the scene's start, with the paintable's copy) and
 // `longest_later_ms` (among them the first stroke's frame, which bakes the
-// texel map).
+// texel map). TA_BENCH_VERBOSE=1 prints every frame's time.
 //
 // Every figure comes with its baseline from the same run: `memcpy_us`, one
 // copy of the 4 MB weapon texture, and the ratio to it (`x_memcpy`).
