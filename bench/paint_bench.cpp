@@ -1,13 +1,17 @@
 // One painter stroke per frame on a 1024 x 1024 paintable texture laid over
 // a weapon-sized mesh: the grid lookup against the full scan of every mapped
-// texel (the baseline). Also the one-off bake.
+// texel (the baseline, timed in the same run: `full_scan_us`, `x_faster`).
+// Also the one-off bake against the brute-force bake, and the whole Prepare
+// (the 512 -> 1024 copy and the bake) against a memcpy of the texture.
 //
 // The stroke is the gun-cleaning tool's: 0.16 in front of the face (so a
 // sphere of radius 0.27 paints a disc of about 0.22 on it), moving about
 // 0.03 a frame; radii 0.2, 0.27 (the level's) and 0.35.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/scene.h"
 #include "platform/paint/paintable_texture.h"
@@ -98,10 +102,49 @@ void PaintStrokes(benchmark::State& state) {
         benchmark::DoNotOptimize(kGrid ? f.paintable->Paint(s) : f.paintable->PaintNaive(s));
     }
 }
-void BM_PaintStrokeGrid(benchmark::State& state) { PaintStrokes<true>(state); }
+
+// Microseconds a stroke of the first `strokes` of the sweep takes, on a fresh fixture.
+template <bool kGrid>
+double SweepMicros(float radius, bool textured, int strokes) {
+    Fixture f;
+    if (textured)
+        for (int i = 0; i < 600; ++i) f.paintable->Paint(f.StrokeAt(i, radius, true));
+    f.paintable->texture()->Fill({90, 80, 60, 255});
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < strokes; ++i) {
+        PaintStroke s = f.StrokeAt(i, radius, textured);
+        benchmark::DoNotOptimize(kGrid ? f.paintable->Paint(s) : f.paintable->PaintNaive(s));
+    }
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / strokes;
+}
+
+void BM_PaintStrokeGrid(benchmark::State& state) {
+    PaintStrokes<true>(state);
+    const float radius = static_cast<float>(state.range(0)) / 100.f;
+    const bool textured = state.range(1) != 0;
+    // The first sweep over a dirty texture (every stroke paints new texels),
+    // both ways, in this run.
+    const double grid = SweepMicros<true>(radius, textured, 600);
+    const double scan = SweepMicros<false>(radius, textured, 600);
+    state.counters["first_sweep_us"] = grid;
+    state.counters["full_scan_us"] = scan;
+    state.counters["x_faster"] = scan / grid;
+}
 void BM_PaintStrokeFullScan(benchmark::State& state) { PaintStrokes<false>(state); }
 BENCHMARK(BM_PaintStrokeGrid)->ArgsProduct({{20, 27, 35}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintStrokeFullScan)->ArgsProduct({{20, 27, 35}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+double MemcpyMicros() {
+    std::vector<uint8_t> a(1024 * 1024 * 4, 1), b(a.size());
+    double best = 1e30;
+    for (int i = 0; i < 20; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::DoNotOptimize(b.data());
+        best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
 
 void BM_PaintBake1024(benchmark::State& state) {
     auto mesh = SlabMesh();
@@ -110,8 +153,50 @@ void BM_PaintBake1024(benchmark::State& state) {
         map.Bake(*mesh, 1024, 1024);
         benchmark::DoNotOptimize(map.surfaceCount());
     }
+    const auto t0 = std::chrono::steady_clock::now();
+    TexelMap plain;
+    plain.BakeBruteForce(*mesh, 1024, 1024);
+    const double brute = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["brute_force_ms"] = brute;
 }
 BENCHMARK(BM_PaintBake1024)->Unit(benchmark::kMillisecond);
+
+// The first-stroke cost: a 512 x 512 look copied up to 1024 x 1024 and the
+// map baked, as the gun-cleaning weapon does.
+void BM_PaintPrepare1024(benchmark::State& state) {
+    auto look = std::make_shared<Texture2D>(512, 512);
+    uint32_t seed = 1;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            look->SetPixel(x, y, {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), 60, 255});
+        }
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene scene("bench");
+        Scene::SetCurrent(&scene);
+        GameObject& go = scene.CreateObject("weapon");
+        auto& mr = go.AddComponent<MeshRenderer>();
+        mr.mesh = SlabMesh();
+        auto mat = std::make_shared<Material>();
+        mat->SetMainTexture(look);
+        mr.SetSharedMaterial(mat);
+        auto& p = go.AddComponent<PaintableTexture>();
+        p.resolution = 1024;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(p.Prepare());
+        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        Scene::SetCurrent(nullptr);
+        state.ResumeTiming();
+    }
+    const double memcpyUs = MemcpyMicros();
+    state.counters["memcpy_us"] = memcpyUs;
+    state.counters["x_memcpy"] = total / static_cast<double>(state.iterations()) / memcpyUs;
+}
+BENCHMARK(BM_PaintPrepare1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "platform/paint/paintable_texture.h"
 
+#include "platform/paint/paint_math.h"
+#include "platform/paint/texel_sample.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,33 +29,35 @@ std::vector<Ref<PaintableTexture>>& ActiveList() {
     return list;
 }
 
-inline uint32_t Pack(Rgba8 p) {
-    uint32_t v;
-    std::memcpy(&v, &p, 4);
-    return v;
-}
-
-// One channel moved towards its target by weight w (0..256): rounds away
-// from `from`, so it never stalls short of the target while w > 0, and never
-// overshoots.
-inline uint8_t Towards(uint8_t from, uint8_t to, int w) {
-    const int diff = static_cast<int>(to) - static_cast<int>(from);
-    return static_cast<uint8_t>(from + ((diff * w + (diff > 0 ? 255 : 0)) >> 8));
-}
+using paint_math::Pack;
+using paint_math::Towards;
+using paint_math::Towards4;
 
 }  // namespace
 
-// Samples of one source texture at this texture's texel centres, filled in
-// as strokes reach them (a phase change costs nothing up front).
-struct PaintableTexture::SourceCache {
+// One paint target: a source texture (or none) tinted by a colour. The
+// tinted target of each mapped texel (in map order) is sampled when a stroke
+// first reaches its grid cell, so a phase change costs nothing up front.
+struct PaintableTexture::TargetCache {
     const Texture2D* tex = nullptr;
     std::weak_ptr<Texture2D> alive;
     uint64_t version = 0;
-    std::vector<Rgba8> rgba;
-    std::vector<uint8_t> have;
+    Rgba8 color;
+    uint64_t key = 0;                // what the cells that reached this target remember
+    std::vector<Rgba8> target;       // per mapped texel
+    std::vector<uint8_t> cellReady;  // per grid cell: its targets are sampled
 };
 
-void PaintableTexture::Start() { Prepare(); }
+PaintableTexture::PaintableTexture() = default;
+PaintableTexture::~PaintableTexture() = default;
+
+void PaintableTexture::Start() { PrepareImpl(false); }
+
+const TexelMap& PaintableTexture::texelMap() const {
+    // Baking is a cache fill, not a change anyone can see.
+    if (texture_) const_cast<PaintableTexture*>(this)->PrepareImpl(true);
+    return map_;
+}
 
 void PaintableTexture::OnEnable() { ActiveList().push_back(Ref<PaintableTexture>(*this)); }
 
@@ -70,7 +75,9 @@ std::vector<PaintableTexture*> PaintableTexture::Active() {
     return out;
 }
 
-bool PaintableTexture::Prepare() {
+bool PaintableTexture::Prepare() { return PrepareImpl(true); }
+
+bool PaintableTexture::PrepareImpl(bool bake) {
     MeshRenderer* mr = GetComponent<MeshRenderer>();
     const std::shared_ptr<Mesh> mesh = mr ? mr->mesh : nullptr;
     if (!mesh || mesh->uvs.size() != mesh->positions.size() || mesh->indices.size() < 3) {
@@ -96,49 +103,76 @@ bool PaintableTexture::Prepare() {
             if (source->width() == res && source->height() == res) {
                 texture_->Blit(*source);
             } else {
-                Rgba8* px = texture_->data();
-                for (int y = 0; y < res; ++y)
-                    for (int x = 0; x < res; ++x)
-                        px[static_cast<size_t>(y) * res + x] =
-                            ToRgba8(source->Sample({(x + 0.5f) / res, (y + 0.5f) / res}));
+                ResampleAtTexelCentres(*source, *texture_);
                 texture_->Touch();
             }
         }
         mat.SetTexture(textureProperty, texture_);
     }
-    if (baked_mesh_ != mesh.get() || baked_version_ != mesh->version || baked_mesh_alive_.expired()) {
+    if (bake && (baked_mesh_ != mesh.get() || baked_version_ != mesh->version || baked_mesh_alive_.expired())) {
         map_.Bake(*mesh, texture_->width(), texture_->height());
         baked_mesh_ = mesh.get();
         baked_version_ = mesh->version;
         baked_mesh_alive_ = mesh;
-        sources_.clear();
+        targets_.clear();
+        cell_done_.assign(map_.cellCount(), 0);
+        painted_version_ = texture_->version();
     }
     return true;
 }
 
-PaintableTexture::SourceCache* PaintableTexture::SourceFor(const std::shared_ptr<Texture2D>& tex) {
-    for (size_t i = 0; i < sources_.size(); ++i) {
-        SourceCache& s = *sources_[i];
-        if (s.tex == tex.get() && !s.alive.expired() && s.version == tex->version()) {
-            if (i != 0) std::rotate(sources_.begin(), sources_.begin() + i, sources_.begin() + i + 1);
-            return sources_.front().get();
+bool PaintableTexture::MapUpToDate() const {
+    const MeshRenderer* mr = GetComponent<MeshRenderer>();
+    const Mesh* mesh = mr ? mr->mesh.get() : nullptr;
+    return mesh && baked_mesh_ == mesh && baked_version_ == mesh->version && !baked_mesh_alive_.expired();
+}
+
+// Whether the stroke's sphere meets the world box of the mesh's bounds (every
+// mapped texel lies inside them). Used only before the map exists, so that a
+// painter waiting far away does not make the first frame bake it.
+bool PaintableTexture::StrokeMayReachMesh(const PaintStroke& s) const {
+    const MeshRenderer* mr = GetComponent<MeshRenderer>();
+    if (!mr || !mr->mesh) return true;
+    const Vec3 lo = mr->mesh->boundsMin(), hi = mr->mesh->boundsMax();
+    const Mat4 M = transform().localToWorldMatrix();
+    Vec3 wlo(INFINITY), whi(-INFINITY);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        const Vec3 w = Vec3(M * Vec4(corner, 1.f));
+        wlo = glm::min(wlo, w);
+        whi = glm::max(whi, w);
+    }
+    const Vec3 q = glm::clamp(s.center, wlo, whi) - s.center;
+    const float reach = s.radius * 1.001f + 1e-4f * (1.f + glm::length(whi - wlo));
+    // Anything not finite cannot be judged here: let the full path decide.
+    return !(glm::dot(q, q) > reach * reach);
+}
+
+PaintableTexture::TargetCache* PaintableTexture::TargetFor(const std::shared_ptr<Texture2D>& tex, Rgba8 color) {
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        TargetCache& t = *targets_[i];
+        if (t.tex == tex.get() && !t.alive.expired() && t.version == tex->version() && t.color == color) {
+            if (i != 0) std::rotate(targets_.begin(), targets_.begin() + i, targets_.begin() + i + 1);
+            return targets_.front().get();
         }
     }
-    std::shared_ptr<SourceCache> s;
-    if (sources_.size() >= 2) {
-        s = sources_.back();
-        sources_.pop_back();
+    std::unique_ptr<TargetCache> t;
+    if (targets_.size() >= 2) {
+        t = std::move(targets_.back());
+        targets_.pop_back();
     } else {
-        s = std::make_shared<SourceCache>();
+        t = std::make_unique<TargetCache>();
     }
-    const size_t n = static_cast<size_t>(texture_->width()) * texture_->height();
-    s->tex = tex.get();
-    s->alive = tex;
-    s->version = tex->version();
-    s->rgba.resize(n);
-    s->have.assign(n, 0);
-    sources_.insert(sources_.begin(), s);
-    return s.get();
+    static uint64_t next_key = 0;
+    t->tex = tex.get();
+    t->alive = tex;
+    t->version = tex->version();
+    t->color = color;
+    t->key = ++next_key;
+    t->target.resize(map_.texels().size());
+    t->cellReady.assign(map_.cellCount(), 0);
+    targets_.insert(targets_.begin(), std::move(t));
+    return targets_.front().get();
 }
 
 namespace {
@@ -150,58 +184,68 @@ struct StrokeSetup {
     float r, r2;        // world radius
     float s2 = 1;       // squared scale when isotropic (object distance * s = world distance)
     float inner2;       // squared radius of the full-strength core, world
+    float inner, span;  // that radius, and the radius minus it (StrokeFalloff's terms)
     float hardness, opacity;
     float mask[4];
     bool fullMask;
-    int col255[4];
-    bool white;         // colour (1, 1, 1, 1): the target is the sample itself
-    Rgba8 plain;        // target without a texture
-    int W, H;
 };
 
-template <bool kIso>
-inline int PaintRange(const StrokeSetup& k, const TexelMap::Texel* t, const TexelMap::Texel* end, Rgba8* px,
-                      const Texture2D* srcTex, Rgba8* cache, uint8_t* have) {
+// StrokeFalloff(sqrt(dist2), r, hardness) with its per-stroke terms worked out once.
+inline float Falloff(const StrokeSetup& k, float dist2) {
+    const float distance = std::sqrt(dist2);
+    if (distance >= k.r) return 0.f;
+    if (distance <= k.inner) return 1.f;
+    const float t = (distance - k.inner) / k.span;
+    return 1.f - t * t * (3.f - 2.f * t);
+}
+
+// The tinted target: colour x sample, each channel rounded to 8 bits.
+inline Rgba8 Tint(Rgba8 t, Rgba8 col) {
+    return {static_cast<uint8_t>((t.r * col.r + 127) / 255), static_cast<uint8_t>((t.g * col.g + 127) / 255),
+            static_cast<uint8_t>((t.b * col.b + 127) / 255), static_cast<uint8_t>((t.a * col.a + 127) / 255)};
+}
+
+// Paints the texels [t, end) of one cell towards their targets (`targets`
+// runs alongside them; null = the plain colour `plain`). A texel already at
+// its target is passed over before any other work. `allAtTarget` tells
+// whether every texel of the range ends at its target.
+//
+// kFullScan is the plain baseline: the distance test comes first, as if
+// nothing were known about the texel.
+template <bool kIso, bool kPerTexelTarget, bool kFullScan = false>
+inline int PaintRange(const StrokeSetup& k, const TexelMap::Texel* t, const TexelMap::Texel* end,
+                      const Rgba8* targets, Rgba8 plain, Rgba8* px, bool& allAtTarget) {
     int changed = 0;
+    bool all = true;
     for (; t != end; ++t) {
+        const uint32_t idx = t->index & TexelMap::kIndexMask;
+        const Rgba8 target = kPerTexelTarget ? *targets++ : plain;
         float dist2;
         if constexpr (kIso) {
-            const Vec3 d = t->position - k.c;
-            dist2 = glm::dot(d, d) * k.s2;
+            // glm::dot's order of sums, written out so it stays in registers.
+            const float dx = t->position.x - k.c.x, dy = t->position.y - k.c.y, dz = t->position.z - k.c.z;
+            dist2 = (dx * dx + dy * dy + dz * dz) * k.s2;
         } else {
             const Vec3 d = k.L * (t->position - k.c);
             dist2 = glm::dot(d, d);
         }
-        if (dist2 >= k.r2) continue;
-        const uint32_t idx = t->index & TexelMap::kIndexMask;
-        Rgba8 target = k.plain;
-        if (srcTex) {
-            if (!have[idx]) {
-                const int x = static_cast<int>(idx % k.W), y = static_cast<int>(idx / k.W);
-                cache[idx] = ToRgba8(srcTex->Sample({(x + 0.5f) / k.W, (y + 0.5f) / k.H}));
-                have[idx] = 1;
-            }
-            target = cache[idx];
-            if (!k.white) {
-                target.r = static_cast<uint8_t>((target.r * k.col255[0] + 127) / 255);
-                target.g = static_cast<uint8_t>((target.g * k.col255[1] + 127) / 255);
-                target.b = static_cast<uint8_t>((target.b * k.col255[2] + 127) / 255);
-                target.a = static_cast<uint8_t>((target.a * k.col255[3] + 127) / 255);
-            }
+        if constexpr (kFullScan) {
+            if (dist2 >= k.r2) continue;
         }
         const Rgba8 old = px[idx];
-        if (k.fullMask && Pack(old) == Pack(target)) continue;  // already painted
-        const float strength =
-            (dist2 <= k.inner2 ? 1.f : StrokeFalloff(std::sqrt(dist2), k.r, k.hardness)) * k.opacity;
-        if (strength <= 0) continue;
+        if (Pack(old) == Pack(target)) continue;  // already painted
+        const float strength = dist2 >= k.r2 ? 0.f : (dist2 <= k.inner2 ? 1.f : Falloff(k, dist2)) * k.opacity;
+        if (strength <= 0) {
+            all = false;
+            continue;
+        }
         Rgba8 now;
         if (k.fullMask) {
             if (strength >= 1.f) {
                 now = target;
             } else {
                 const int w = static_cast<int>(strength * 256.f + 0.5f);
-                now = {Towards(old.r, target.r, w), Towards(old.g, target.g, w), Towards(old.b, target.b, w),
-                       Towards(old.a, target.a, w)};
+                now = Towards4(old, target, w);
             }
         } else {
             now.r = Towards(old.r, target.r, static_cast<int>(strength * k.mask[0] * 256.f + 0.5f));
@@ -213,7 +257,9 @@ inline int PaintRange(const StrokeSetup& k, const TexelMap::Texel* t, const Texe
             px[idx] = now;
             ++changed;
         }
+        if (Pack(now) != Pack(target)) all = false;
     }
+    allAtTarget = all;
     return changed;
 }
 
@@ -221,7 +267,9 @@ inline int PaintRange(const StrokeSetup& k, const TexelMap::Texel* t, const Texe
 
 template <bool kUseGrid>
 int PaintableTexture::PaintImpl(const PaintStroke& s) {
-    if (s.radius <= 0 || s.opacity <= 0 || !Prepare() || map_.empty()) return 0;
+    if (s.radius <= 0 || s.opacity <= 0 || !PrepareImpl(false)) return 0;
+    if (!MapUpToDate() && !StrokeMayReachMesh(s)) return 0;  // not worth a bake yet
+    if (!PrepareImpl(true) || map_.empty()) return 0;
 
     // The stroke in object space: the world sphere is an ellipsoid there.
     StrokeSetup k;
@@ -262,30 +310,52 @@ int PaintableTexture::PaintImpl(const PaintStroke& s) {
     k.hardness = Clamp01(s.hardness);
     const float inner = k.hardness * k.r;
     k.inner2 = inner * inner;
+    k.inner = inner;
+    k.span = k.r - inner;
     k.mask[0] = Clamp01(b.channelMask.x);
     k.mask[1] = Clamp01(b.channelMask.y);
     k.mask[2] = Clamp01(b.channelMask.z);
     k.mask[3] = Clamp01(b.channelMask.w);
     k.fullMask = k.mask[0] == 1 && k.mask[1] == 1 && k.mask[2] == 1 && k.mask[3] == 1;
     const Rgba8 col8 = ToRgba8(b.color);
-    k.col255[0] = col8.r;
-    k.col255[1] = col8.g;
-    k.col255[2] = col8.b;
-    k.col255[3] = col8.a;
-    k.white = col8 == Rgba8{255, 255, 255, 255};
-    k.plain = col8;
-    k.W = texture_->width();
-    k.H = texture_->height();
 
-    SourceCache* src = b.texture ? SourceFor(b.texture) : nullptr;
+    // Someone else wrote the pixels: no cell is known to be at a target any more.
+    if (texture_->version() != painted_version_) {
+        std::fill(cell_done_.begin(), cell_done_.end(), 0);
+        painted_version_ = texture_->version();
+    }
+    TargetCache* tc = b.texture ? TargetFor(b.texture, col8) : nullptr;
+    // Cells remember the target they all reached; a plain colour names itself.
+    const uint64_t key = tc ? tc->key : (uint64_t{1} << 63) | Pack(col8);
     const Texture2D* srcTex = b.texture.get();
-    Rgba8* cache = src ? src->rgba.data() : nullptr;
-    uint8_t* have = src ? src->have.data() : nullptr;
+    const bool white = col8 == Rgba8{255, 255, 255, 255};
+    const int W = texture_->width(), H = texture_->height();
+    const TexelMap::Texel* first = map_.texels().data();
     Rgba8* px = texture_->data();
     int changed = 0;
-    auto range = [&](const TexelMap::Texel* t, const TexelMap::Texel* e) {
-        changed += iso ? PaintRange<true>(k, t, e, px, srcTex, cache, have)
-                       : PaintRange<false>(k, t, e, px, srcTex, cache, have);
+
+    auto cell = [&](size_t c, const TexelMap::Texel* t, const TexelMap::Texel* e) {
+        if (kUseGrid && cell_done_[c] == key) return;  // every texel already at this target
+        const size_t slot = static_cast<size_t>(t - first);
+        if (tc && !tc->cellReady[c]) {
+            Rgba8* out = tc->target.data() + slot;
+            for (const TexelMap::Texel* q = t; q != e; ++q) {
+                const uint32_t idx = q->index & TexelMap::kIndexMask;
+                const Rgba8 sample = SampleAtTexelCentre(*srcTex, static_cast<int>(idx % W),
+                                                         static_cast<int>(idx / W), W, H);
+                *out++ = white ? sample : Tint(sample, col8);
+            }
+            tc->cellReady[c] = 1;
+        }
+        bool all = false;
+        constexpr bool kScan = !kUseGrid;
+        if (tc)
+            changed += iso ? PaintRange<true, true, kScan>(k, t, e, tc->target.data() + slot, col8, px, all)
+                           : PaintRange<false, true, kScan>(k, t, e, tc->target.data() + slot, col8, px, all);
+        else
+            changed += iso ? PaintRange<true, false, kScan>(k, t, e, nullptr, col8, px, all)
+                           : PaintRange<false, false, kScan>(k, t, e, nullptr, col8, px, all);
+        if (kUseGrid) cell_done_[c] = all ? key : 0;
     };
     if constexpr (kUseGrid) {
         map_.ForEachInBox(
@@ -294,11 +364,16 @@ int PaintableTexture::PaintImpl(const PaintStroke& s) {
                 const Vec3 q = glm::clamp(k.c, lo, hi) - k.c;
                 return glm::dot(q, q) * shrink * shrink < k.r2;
             },
-            range);
+            cell);
     } else {
-        range(map_.texels().data(), map_.texels().data() + map_.texels().size());
+        for (size_t c = 0; c < map_.cellCount(); ++c)
+            cell(c, first + map_.cellBegin(c), first + map_.cellBegin(c + 1));
     }
-    if (changed > 0) texture_->Touch();
+    if (changed > 0) {
+        texture_->Touch();
+        // The full scan keeps no cell records, so after it they all start again.
+        if (kUseGrid) painted_version_ = texture_->version();
+    }
     return changed;
 }
 

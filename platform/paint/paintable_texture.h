@@ -33,6 +33,9 @@ public:
     // Material property the copy is taken from and shown in.
     std::string textureProperty = "_MainTex";
 
+    PaintableTexture();
+    ~PaintableTexture() override;
+
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -40,12 +43,17 @@ public:
     // Makes the copy and bakes the map if not done yet, or bakes again after
     // a mesh change. False, with one error line per object, when the object
     // has no MeshRenderer with a mesh that has texture coordinates.
+    // Start makes only the copy (what is shown); the map is baked by the
+    // first stroke that can reach the mesh or the first look at texelMap(),
+    // so the two costs land in different frames.
     bool Prepare();
-    bool ready() const { return texture_ != nullptr && !map_.empty(); }
+    bool ready() const { return texture_ != nullptr && !texelMap().empty(); }
 
     // The painted copy (null before Prepare). The renderer's material shares it.
     const std::shared_ptr<Texture2D>& texture() const { return texture_; }
-    const TexelMap& texelMap() const { return map_; }
+    // The map (baked now if the copy exists and the map is not up to date;
+    // empty before Start).
+    const TexelMap& texelMap() const;
 
     // Paints one stroke; returns how many texels changed (the texture is
     // touched only when some did). Texels are found through the map's grid.
@@ -58,10 +66,13 @@ public:
     static std::vector<PaintableTexture*> Active();
 
 private:
-    struct SourceCache;
+    struct TargetCache;
+    bool PrepareImpl(bool bake);
+    bool MapUpToDate() const;
+    bool StrokeMayReachMesh(const PaintStroke& s) const;
     template <bool kUseGrid>
     int PaintImpl(const PaintStroke& stroke);
-    SourceCache* SourceFor(const std::shared_ptr<Texture2D>& tex);
+    TargetCache* TargetFor(const std::shared_ptr<Texture2D>& tex, Rgba8 color);
 
     std::shared_ptr<Texture2D> texture_;
     TexelMap map_;
@@ -70,7 +81,10 @@ private:
     std::weak_ptr<Mesh> baked_mesh_alive_;
     bool error_logged_ = false;
     bool singular_logged_ = false;  // the object's transform cannot be inverted
-    std::vector<std::shared_ptr<SourceCache>> sources_;  // most recent first, at most 2
+    std::vector<std::unique_ptr<TargetCache>> targets_;  // most recent first, at most 2
+    // Per grid cell: the target every texel of it is known to be at (0 = none).
+    std::vector<uint64_t> cell_done_;
+    uint64_t painted_version_ = 0;  // texture version after our latest change
 };
 
 }  // namespace eng

@@ -31,8 +31,14 @@ public:
     static constexpr uint32_t kIndexMask = 0x7fffffffu;
 
     // Bakes `mesh` for a width x height texture. An empty map when the mesh
-    // has no triangles or no texture coordinates.
+    // has no triangles or no texture coordinates. Each triangle visits only
+    // the texels of its rows' spans; the gutter looks only at texels next to
+    // mapped ones.
     void Bake(const Mesh& mesh, int width, int height);
+    // The same map made the plain way: every texel of each triangle's box is
+    // tested, the gutter scans the whole texture. The baseline Bake is
+    // checked and measured against.
+    void BakeBruteForce(const Mesh& mesh, int width, int height);
     void Clear();
 
     int width() const { return width_; }
@@ -48,8 +54,13 @@ public:
     Vec3 boundsMin() const { return min_; }
     Vec3 boundsMax() const { return max_; }
 
-    // Calls fn(const Texel* begin, const Texel* end) for the texels of each
-    // grid cell that overlaps the object-space box [lo, hi].
+    // Grid cells (0..cellCount()-1); the texels of cell c are
+    // texels()[cellBegin(c) .. cellBegin(c + 1)).
+    size_t cellCount() const { return cell_start_.empty() ? 0 : cell_start_.size() - 1; }
+    uint32_t cellBegin(size_t c) const { return cell_start_[c]; }
+
+    // Calls fn(size_t cell, const Texel* begin, const Texel* end) for the
+    // texels of each grid cell that overlaps the object-space box [lo, hi].
     // `cellFilter(cellMin, cellMax)` may skip whole cells (return false).
     // Texels outside the box may be passed.
     template <class CellFilter, class Fn>
@@ -62,6 +73,8 @@ private:
     int dims_[3] = {0, 0, 0};
     std::vector<Texel> texels_;       // sorted by cell
     std::vector<uint32_t> cell_start_;  // dims product + 1 offsets into texels_
+
+    void BuildGrid(std::vector<Texel>&& inIndexOrder);
 };
 
 template <class CellFilter, class Fn>
@@ -86,7 +99,7 @@ void TexelMap::ForEachInBox(const Vec3& lo, const Vec3& hi, CellFilter&& cellFil
                 if (s == e) continue;
                 Vec3 cmin = min_ + Vec3(x, y, z) * cell_;
                 if (!cellFilter(cmin, cmin + Vec3(cell_))) continue;
-                fn(texels_.data() + s, texels_.data() + e);
+                fn(c, texels_.data() + s, texels_.data() + e);
             }
         }
 }
