@@ -10,7 +10,8 @@
 // figure on a busy machine than the wall clock.
 // TA_BENCH_MSAA=0 and TA_BENCH_SHADOW_MAP=0 measure without anti-aliasing or
 // shadows; TA_BENCH_SIZE=WxH another window size; TA_BENCH_LEVELS=a,b only
-// those levels; TA_BENCH_ASSETS=DIR another asset folder. After the table one summary line per level is printed
+// those levels; TA_BENCH_ASSETS=DIR another asset folder; TA_BENCH_WARMUP=N
+// frames before measuring (30). After the table one summary line per level is printed
 // ("level NAME: 12.3 ms ..."), which CI shows.
 #include <benchmark/benchmark.h>
 
@@ -66,7 +67,9 @@ bool Prepare(benchmark::State& state, int index) {
             return false;
         }
     }
-    for (int i = 0; i < 30; ++i) g.rt->Frame(1.f / 60.f);  // the level is up, uploads are done
+    // The level is up, uploads are done (TA_BENCH_WARMUP frames, 30 unless said).
+    const char* warmup = std::getenv("TA_BENCH_WARMUP");
+    for (int i = 0, n = warmup ? std::atoi(warmup) : 30; i < n; ++i) g.rt->Frame(1.f / 60.f);
     g.loaded = index;
     return true;
 }
