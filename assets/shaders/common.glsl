@@ -12,10 +12,19 @@ uniform vec2 u_ShadowTexel;      // 1 / shadow map size
 uniform vec2 u_FogRange;         // start, end (world units); start >= end = no fog
 uniform vec3 u_FogColor;         // the sky's colour where the horizon crosses the screen
 
+// Variants (the renderer picks them per draw; a material may ask for them by
+// keyword): _RECEIVE_SHADOWS_OFF no shadow at all, _SHADOWS_HARD one tap (the
+// hardware's 2x2 filter only) for objects small on screen.
 float ShadowTerm(vec4 shadowPos) {
+#ifdef _RECEIVE_SHADOWS_OFF
+    return 1.0;
+#else
     if (u_ShadowStrength <= 0.0) return 1.0;
     vec3 p = shadowPos.xyz / shadowPos.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#ifdef _SHADOWS_HARD
+    float s = texture(u_ShadowMap, p);
+#else
     // Four taps on a rotated grid, each filtered 2x2 by the hardware: soft
     // edges at less than half the cost of a 3x3 kernel.
     vec2 t = u_ShadowTexel;
@@ -24,7 +33,9 @@ float ShadowTerm(vec4 shadowPos) {
     s += texture(u_ShadowMap, vec3(p.xy + vec2(0.6, 1.4) * t, p.z));
     s += texture(u_ShadowMap, vec3(p.xy + vec2(-1.4, 0.6) * t, p.z));
     s *= 0.25;
+#endif
     return mix(1.0, s, u_ShadowStrength);
+#endif
 }
 
 vec3 AmbientTerm(vec3 n) {
@@ -42,8 +53,15 @@ vec3 LitColor(vec3 albedo, vec3 n, vec3 worldPos, float shadow) {
     float diff = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
     diff *= mix(1.0, shadow, clamp(ndl * 4.0 + 0.5, 0.0, 1.0));
     vec3 h = normalize(l + v);
-    float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * shadow * step(0.0, ndl);
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.28;
+    // Powers by multiplication (x^40, x^3): exp/log per pixel cost more.
+    float s1 = max(dot(n, h), 0.0);
+    float s5 = s1 * s1;
+    s5 = s5 * s5 * s1;
+    float s10 = s5 * s5;
+    float s20 = s10 * s10;
+    float specular = s20 * s20 * 0.22 * shadow * step(0.0, ndl);
+    float r1 = 1.0 - max(dot(n, v), 0.0);
+    float rim = r1 * r1 * r1 * 0.28;
     vec3 c = albedo * (AmbientTerm(n) * mix(0.8, 1.0, shadow) + u_LightColor * diff);
     c += u_LightColor * specular;
     c += (u_SkyTop * 0.6 + u_LightColor * 0.4) * rim * (0.5 + 0.5 * shadow);

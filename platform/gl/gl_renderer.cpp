@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <array>
+#include <map>
 #include <set>
 
 #include "platform/anim/particle_effect.h"
@@ -61,7 +64,9 @@ struct Frustum {
 
 struct MeshDraw {
     const Material* mat;
-    Program* prog;
+    Program* prog;  // this pass's program: `base` or one of its shadow variants
+    Program* base;  // the material's program
+    const std::string* shader;
     GpuMesh* mesh;
     Mat4 model;
     glm::mat3 normal;  // inverse transpose of the model's 3x3
@@ -118,8 +123,13 @@ struct GlRenderer::Impl {
     void Gather(Scene& scene);
     void ShadowPass();
     void CameraPass(const Camera& cam, bool first);
-    void DrawSky(const Color& top, const Color& bottom, float start = 0);
+    // `behind`: drawn after the opaque meshes at the far plane, depth-tested,
+    // so only the pixels nothing covers are shaded.
+    void DrawSky(const Color& top, const Color& bottom, float start = 0, bool behind = false);
     void BindProgram(Program* p);
+    // The variant of `d`'s program for this pass: no shadow lookups when
+    // nothing casts (or the material asks), one tap for objects small on screen.
+    Program* ShadowVariant(const MeshDraw& d, bool small);
     void SetBlend(BlendMode mode, bool forced_additive);
     // Draws `count` instances of `d`'s mesh whose matrices start at instance `first`.
     void DrawMesh(const MeshDraw& d, size_t first, int count);
@@ -156,6 +166,10 @@ struct GlRenderer::Impl {
     size_t instance_capacity = 0;
     std::vector<float> instance_data;
     const Material* last_material = nullptr;  // its uniforms and textures are bound
+    // Per material program: its one-tap and its shadowless variant (built on first use).
+    std::map<Program*, std::array<Program*, 2>> shadow_variants;
+    // What the shadow map shows (light, casters and their matrices), and what it was drawn from.
+    std::vector<uint32_t> shadow_key, shadow_key_drawn;
     Material default_material;
     bool shadows_on = false;
 
@@ -236,6 +250,7 @@ void GlRenderer::Impl::Render(Scene& scene) {
         return;
     }
     stats.drawCalls = 0;
+    stats.shadowMapKept = false;
     stats.triangles = 0;
     stats.meshes = 0;
 
@@ -319,6 +334,8 @@ void GlRenderer::Impl::Gather(Scene& scene) {
                 MeshDraw d;
                 d.mat = mat;
                 d.prog = prog;
+                d.base = prog;
+                d.shader = shader;
                 d.mesh = gm;
                 d.model = go->transform().localToWorldMatrix();
                 glm::mat3 m3(d.model);
@@ -398,14 +415,6 @@ void GlRenderer::Impl::ShadowPass() {
 
     Program* p = shaders.Get("shadow");
     if (!p) return;
-    shadow.Bind();
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.f);
-    glUseProgram(p->id);
-    current = p;
-    glUniformMatrix4fv(p->loc(U::LightViewProj), 1, GL_FALSE, glm::value_ptr(light_vp));
     // Casters grouped by mesh: one instanced draw per mesh.
     Frustum fr = Frustum::From(light_vp);
     std::vector<size_t> casters_in_view;
@@ -415,6 +424,37 @@ void GlRenderer::Impl::ShadowPass() {
               [&](size_t a, size_t b) { return draws[a].mesh < draws[b].mesh; });
     instance_data.clear();
     for (size_t i : casters_in_view) AppendInstance(draws[i]);
+    // The map of the last frame still holds when the same meshes (same
+    // versions) stand where they stood under the same light: a still scene
+    // pays for its shadows once.
+    shadow_key.clear();
+    auto word = [&](const void* bytes, size_t n) {
+        size_t at = shadow_key.size();
+        shadow_key.resize(at + (n + 3) / 4, 0);
+        std::memcpy(shadow_key.data() + at, bytes, n);
+    };
+    word(glm::value_ptr(light_vp), sizeof(float) * 16);
+    GLuint map_id = shadow.depthTexture();
+    word(&map_id, sizeof(map_id));
+    for (size_t i : casters_in_view) {
+        const GpuMesh* m = draws[i].mesh;
+        word(&m, sizeof(m));
+        word(&m->version, sizeof(m->version));
+    }
+    word(instance_data.data(), instance_data.size() * sizeof(float));
+    if (shadow_key == shadow_key_drawn) {
+        stats.shadowMapKept = true;
+        return;
+    }
+    shadow_key_drawn = shadow_key;
+    shadow.Bind();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    glUseProgram(p->id);
+    current = p;
+    glUniformMatrix4fv(p->loc(U::LightViewProj), 1, GL_FALSE, glm::value_ptr(light_vp));
     UploadInstances();
     for (size_t i = 0; i < casters_in_view.size();) {
         size_t j = i + 1;
@@ -432,7 +472,7 @@ void GlRenderer::Impl::ShadowPass() {
     glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::Impl::DrawSky(const Color& top, const Color& bottom, float start) {
+void GlRenderer::Impl::DrawSky(const Color& top, const Color& bottom, float start, bool behind) {
     Program* p = shaders.Get("sky");
     if (!p) return;
     glUseProgram(p->id);
@@ -443,13 +483,18 @@ void GlRenderer::Impl::DrawSky(const Color& top, const Color& bottom, float star
     glUniform2f(p->loc(U::ScreenSize), static_cast<float>(targets.width()),
                 static_cast<float>(targets.height()));
     glUniform1f(p->loc(U::SkyStart), start);
-    glDisable(GL_DEPTH_TEST);
+    if (behind)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
     glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
 }
 
@@ -489,6 +534,24 @@ void GlRenderer::Impl::BindProgram(Program* p) {
     if (p->loc(U::ScreenSize) >= 0)
         glUniform2f(p->loc(U::ScreenSize), static_cast<float>(targets.width()),
                     static_cast<float>(targets.height()));
+}
+
+Program* GlRenderer::Impl::ShadowVariant(const MeshDraw& d, bool small) {
+    const bool off = shadow_strength <= 0;
+    if (!off && !small) return d.base;
+    auto it = shadow_variants.find(d.base);
+    if (it == shadow_variants.end()) {
+        std::array<Program*, 2> v{};
+        const char* names[2] = {"_SHADOWS_HARD", "_RECEIVE_SHADOWS_OFF"};
+        for (int k = 0; k < 2; ++k) {
+            std::set<std::string> keywords = d.mat->keywords();
+            keywords.insert(names[k]);
+            v[k] = shaders.Get(*d.shader, &keywords);
+            if (!v[k]) v[k] = d.base;
+        }
+        it = shadow_variants.emplace(d.base, v).first;
+    }
+    return it->second[off ? 1 : 0];
 }
 
 void GlRenderer::Impl::SetBlend(BlendMode mode, bool forced_additive) {
@@ -630,15 +693,21 @@ void GlRenderer::Impl::CameraPass(const Camera& cam, bool first) {
     up = up * up * (3 - 2 * up);  // the sky shader's smoothstep
     fog_color = glm::mix(Rgb(cam.backgroundBottom), Rgb(cam.backgroundTop), up);
     glClear(GL_DEPTH_BUFFER_BIT);
-    if (cam.clearColor || first) DrawSky(cam.backgroundTop, cam.backgroundBottom, sky_start);
+    const bool sky = cam.clearColor || first;
     Frustum fr = Frustum::From(view_proj);
 
     // Opaque, grouped by program and material.
     std::vector<size_t> opaque;
     std::vector<SortedItem> sorted;
+    // An object whose bounds span less than this share of the screen's
+    // half-height gets the one-tap shadow: its filtered edge would be a pixel.
+    constexpr float kSmallOnScreen = 0.08f;
+    const float focal = cam.projectionMatrix()[1][1];
     for (size_t i = 0; i < draws.size(); ++i) {
-        const MeshDraw& d = draws[i];
+        MeshDraw& d = draws[i];
         if (!fr.Sees(d.centre, d.radius)) continue;
+        float depth = std::max(glm::dot(d.centre - camera_pos, camera_forward), cam.nearClipPlane);
+        d.prog = ShadowVariant(d, d.radius * focal / depth < kSmallOnScreen);
         if (d.blend == BlendMode::Opaque)
             opaque.push_back(i);
         else
@@ -712,6 +781,12 @@ void GlRenderer::Impl::CameraPass(const Camera& cam, bool first) {
     SetBlend(BlendMode::Opaque, false);
     for (size_t r = 0; r < runs.size(); ++r)
         DrawMesh(draws[opaque[runs[r].begin]], run_first[r], static_cast<int>(runs[r].end - runs[r].begin));
+    // The sky fills what the opaque meshes left, before anything blends over it.
+    if (sky) {
+        glFrontFace(GL_CCW);
+        DrawSky(cam.backgroundTop, cam.backgroundBottom, sky_start, true);
+        last_material = nullptr;
+    }
     for (size_t k = 0; k < sorted.size(); ++k) {
         const SortedItem& s = sorted[k];
         if (s.kind == 0) {

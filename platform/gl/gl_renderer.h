@@ -31,6 +31,7 @@ struct RenderStats {
     int meshes = 0;   // mesh renderers drawn (after culling), over all cameras
     int cameras = 0;
     int textureUploads = 0;  // textures (re)uploaded this frame
+    bool shadowMapKept = false;  // the shadow map of an earlier frame still held (nothing it shows moved)
     float frameMs = 0;     // time between frames, smoothed
     float renderMs = 0;    // CPU time inside Render, smoothed
     float physicsMs = -1;  // last value given to SetPhysicsStepMs; < 0 unknown

@@ -130,6 +130,27 @@ TEST_F(GlTest, ObjectsCastShadowsOnTheFloor) {
     EXPECT_LT(shade.sum() + 60, open.sum()) << shade << " vs " << open;
 }
 
+// The shadow map is drawn again only when what it shows changed: a still
+// scene keeps it (same pixels), a moved caster takes its shadow along.
+TEST_F(GlTest, ShadowMapIsKeptWhileStillAndFollowsAMovedCaster) {
+    Scene& s = NewScene();
+    AddCamera(s, {0, 3, -5}, {30, 0, 0}, kSkyTop, kSkyBottom);
+    AddLight(s, {60, 90, 0});
+    MeshRenderer& floor = AddMesh(s, primitives::Plane({20, 20}), Mat("standard", {0.9f, 0.9f, 0.9f, 1}), {0, 0, 0});
+    floor.castShadows = false;
+    MeshRenderer& box = AddMesh(s, primitives::Box(), Mat("standard", {0.2f, 0.6f, 0.3f, 1}), {0, 0.5f, 0});
+    Frame first = Draw();
+    Frame still = Draw();
+    EXPECT_TRUE(gl_->stats().shadowMapKept);
+    EXPECT_EQ(still.Differing(first, 0), 0);
+    Camera* cam = Camera::main();
+    const Vec3 spot{0.85f, 0, 0};  // in the box's shadow
+    box.transform().SetPosition({-2.5f, 0.5f, 0});
+    Frame moved = Draw(1);
+    EXPECT_FALSE(gl_->stats().shadowMapKept);
+    EXPECT_GT(moved.At(cam->WorldToScreenPoint(spot)).sum(), still.At(cam->WorldToScreenPoint(spot)).sum() + 60);
+}
+
 TEST_F(GlTest, EmissionShowsOnlyWithTheKeyword) {
     Scene& s = NewScene();
     AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);

@@ -79,9 +79,13 @@ def mesh(kind, *sizes):
     return "primitive/" + kind + "/" + "x".join(str(num(s)) for s in sizes)
 
 
-def part(name, mesh_id, material, position=(0, 0, 0), rotation=None, scale=None, **extra):
-    o = {"name": name, "position": vec(*position),
-         "components": [{"type": "MeshRenderer", "mesh": mesh_id, "material": MAT + material}]}
+def part(name, mesh_id, material, position=(0, 0, 0), rotation=None, scale=None, shadows=True, **extra):
+    renderer = {"type": "MeshRenderer", "mesh": mesh_id, "material": MAT + material}
+    if not shadows:
+        # Floors and walls only receive: nothing lies under or behind them to
+        # shade, and leaving them out keeps the shadow map tight on the props.
+        renderer["castShadows"] = False
+    o = {"name": name, "position": vec(*position), "components": [renderer]}
     if rotation:
         o["rotation"] = vec(*rotation)
     if scale is not None:
@@ -112,45 +116,54 @@ def call(op, target=PLAYER, arg=None):
 
 # The four types, index k = type k: (case material, case radius, case height,
 # head builder). Sizes are for the rack's scale; the press shows them larger.
-def head_pointed(r, tip_mat="copper"):
-    return [part("Ogive", mesh("cylinder", r, 0.08), "copper", (0, 0.04, 0)),
-            part("Point", mesh("cone", r, 0.14), tip_mat, (0, 0.15, 0))]
+# `seg`: segments round the rounds (the 30 small ones on the rack need fewer
+# than the one the press shows close up).
+PRESS_SEGMENTS, RACK_SEGMENTS = 24, 12
 
 
-def head_round(r):
-    return [part("Nose", mesh("cylinder", r, 0.05), "lead", (0, 0.025, 0)),
+def round_mesh(kind, seg, *sizes):
+    return mesh(kind, *sizes) if seg == 24 else mesh(kind, *sizes, seg)
+
+
+def head_pointed(r, tip_mat="copper", seg=PRESS_SEGMENTS):
+    return [part("Ogive", round_mesh("cylinder", seg, r, 0.08), "copper", (0, 0.04, 0)),
+            part("Point", round_mesh("cone", seg, r, 0.14), tip_mat, (0, 0.15, 0))]
+
+
+def head_round(r, seg=PRESS_SEGMENTS):
+    return [part("Nose", round_mesh("cylinder", seg, r, 0.05), "lead", (0, 0.025, 0)),
             part("Dome", mesh("sphere", r), "lead", (0, 0.05, 0), scale=[1, 0.8, 1])]
 
 
-def head_slug(r):
-    return [part("Slug", mesh("cylinder", r * 0.9, 0.09), "lead", (0, 0.045, 0)),
-            part("Crimp", mesh("cylinder", r * 0.55, 0.012), "shell-red-dark", (0, 0.094, 0))]
+def head_slug(r, seg=PRESS_SEGMENTS):
+    return [part("Slug", round_mesh("cylinder", seg, r * 0.9, 0.09), "lead", (0, 0.045, 0)),
+            part("Crimp", round_mesh("cylinder", seg, r * 0.55, 0.012), "shell-red-dark", (0, 0.094, 0))]
 
 
 TYPES = [
     # rifle: tall brass, copper spitzer
     {"name": "Rifle", "case": "brass", "r": 0.085, "h": 0.44, "neck": True,
-     "head": lambda: head_pointed(0.075)},
+     "head": lambda seg=PRESS_SEGMENTS: head_pointed(0.075, seg=seg)},
     # pistol: short brass, round lead nose
     {"name": "Pistol", "case": "brass", "r": 0.1, "h": 0.28, "neck": False,
-     "head": lambda: head_round(0.095)},
+     "head": lambda seg=PRESS_SEGMENTS: head_round(0.095, seg=seg)},
     # shotgun: red hull on a brass base, grey slug
     {"name": "Shotgun", "case": "shell-red", "r": 0.12, "h": 0.46, "neck": False, "base": "brass",
-     "head": lambda: head_slug(0.12)},
+     "head": lambda seg=PRESS_SEGMENTS: head_slug(0.12, seg=seg)},
     # magnum: steel case, copper point with a green tip
     {"name": "Magnum", "case": "steel", "r": 0.11, "h": 0.5, "neck": True,
-     "head": lambda: head_pointed(0.095, "green-tip")},
+     "head": lambda seg=PRESS_SEGMENTS: head_pointed(0.095, "green-tip", seg=seg)},
 ]
 
 
-def case_parts(t):
+def case_parts(t, seg=PRESS_SEGMENTS):
     r, h = t["r"], t["h"]
-    parts = [part("Body", mesh("cylinder", r, h), t["case"], (0, h / 2, 0)),
-             part("Rim", mesh("cylinder", r * 1.08, 0.03), t.get("base", "brass-dark"), (0, 0.015, 0))]
+    parts = [part("Body", round_mesh("cylinder", seg, r, h), t["case"], (0, h / 2, 0)),
+             part("Rim", round_mesh("cylinder", seg, r * 1.08, 0.03), t.get("base", "brass-dark"), (0, 0.015, 0))]
     if "base" in t:
-        parts.append(part("Base", mesh("cylinder", r * 1.02, 0.09), t["base"], (0, 0.06, 0)))
+        parts.append(part("Base", round_mesh("cylinder", seg, r * 1.02, 0.09), t["base"], (0, 0.06, 0)))
     if t["neck"]:
-        parts.append(part("Shoulder", mesh("cone", r, 0.08), t["case"], (0, h + 0.02, 0)))
+        parts.append(part("Shoulder", round_mesh("cone", seg, r, 0.08), t["case"], (0, h + 0.02, 0)))
     return parts
 
 
@@ -198,7 +211,7 @@ def rack():
         children.append(part("Side" + ("L" if side < 0 else "R"), mesh("box", 0.06, 0.05, depth + 0.05),
                              "steel-dark", (x, 0.1, 0)))
         for zs in (-1, 1):
-            children.append(part("Post", mesh("cylinder", 0.03, 0.22), "steel-dark",
+            children.append(part("Post", mesh("cylinder", 0.03, 0.22, 8), "steel-dark",
                                  (x, 0.0, zs * depth / 2)))
     t = RACK_TYPE
     for r in range(RACK_ROWS):
@@ -213,7 +226,8 @@ def rack():
                     {"type": "Rigidbody", "isKinematic": True, "mass": 0.05, "angularDrag": 0.5},
                     {"type": "BoxCollider", "center": vec(0, CART_HEIGHT / 2, 0), "size": vec(0.2, CART_HEIGHT, 0.2)},
                 ],
-                "children": case_parts(t) + [node("Head", (0, head_height(t), 0), t["head"]())],
+                "children": case_parts(t, RACK_SEGMENTS) +
+                            [node("Head", (0, head_height(t), 0), t["head"](RACK_SEGMENTS))],
             })
     return {"id": "rack", "name": "Rack", "position": vec(*RACK_POS), "children": children}
 
@@ -392,10 +406,10 @@ def powder():
 
 def room():
     return node("Workshop", (0, 0, 0), [
-        part("Bench", mesh("box", 6.5, 0.3, 6.0), "bench", (0, BENCH_Y - 0.15, 0.8)),
-        part("BenchEdge", mesh("box", 6.6, 0.12, 0.14), "bench-edge", (0, BENCH_Y - 0.2, -2.2)),
-        part("Wall", mesh("box", 9.0, 7.0, 0.2), "wall", (0, BENCH_Y + 3.3, 3.9)),
-        part("WallTrim", mesh("box", 9.0, 0.16, 0.12), "wall-trim", (0, BENCH_Y + 0.08, 3.78)),
+        part("Bench", mesh("box", 6.5, 0.3, 6.0), "bench", (0, BENCH_Y - 0.15, 0.8), shadows=False),
+        part("BenchEdge", mesh("box", 6.6, 0.12, 0.14), "bench-edge", (0, BENCH_Y - 0.2, -2.2), shadows=False),
+        part("Wall", mesh("box", 9.0, 7.0, 0.2), "wall", (0, BENCH_Y + 3.3, 3.9), shadows=False),
+        part("WallTrim", mesh("box", 9.0, 0.16, 0.12), "wall-trim", (0, BENCH_Y + 0.08, 3.78), shadows=False),
         # Shelf with a few spare boxes and a powder can, out of the way.
         part("Shelf", mesh("box", 2.2, 0.08, 0.5), "bench-edge", (-2.0, 2.3, 3.55)),
         part("Crate", mesh("roundedbox", 0.7, 0.45, 0.4, 0.04), "crate", (-2.3, 2.57, 3.55)),
@@ -404,7 +418,7 @@ def room():
         part("CanLabel", mesh("cylinder", 0.225, 0.2), "label", (1.9, BENCH_Y + 0.3, 2.4)),
         part("CanLid", mesh("cylinder", 0.2, 0.05), "steel", (1.9, BENCH_Y + 0.575, 2.4)),
         part("Tray", mesh("roundedbox", 0.9, 0.06, 0.6, 0.03), "steel-dark", (-1.9, BENCH_Y + 0.03, 2.2)),
-    ] + [part("Loose%d" % k, mesh("cylinder", 0.06, 0.3), "brass", (-2.15 + 0.2 * k, BENCH_Y + 0.12, 2.15),
+    ] + [part("Loose%d" % k, mesh("cylinder", 0.06, 0.3, 12), "brass", (-2.15 + 0.2 * k, BENCH_Y + 0.12, 2.15),
               rotation=(0, 15 * k, 90)) for k in range(4)])
 
 

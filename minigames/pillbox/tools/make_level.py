@@ -524,6 +524,7 @@ def pieces():
     spots = [(-0.45, -0.55), (-0.75, -0.25), (-0.5, 0.05), (-0.85, 0.35), (-0.55, 0.62), (-0.3, 0.3), (-0.8, -0.65),
              (0.45, -0.6), (0.7, -0.3), (0.4, 0.0), (0.85, 0.1), (0.55, 0.45), (0.3, 0.7), (0.8, 0.68)]
     out = []
+    # Small on screen: 12 segments round make them as round as 24 would.
     for i, (x, z) in enumerate(spots):
         rifle = i % 3 == 1
         radius, length = (0.06, 0.44) if rifle else (0.075, 0.30)
@@ -536,11 +537,11 @@ def pieces():
                                "rollingFriction": ROLLING},
                               {"type": "BulletScript", "assulRiffleBullet": rifle}],
                        children=[obj("Case", (0, 0, -length / 2 + case_len / 2), (90, 0, 0),
-                                     comps=[renderer("primitive/cylinder/%gx%g" % (radius, case_len), "brass")]),
+                                     comps=[renderer("primitive/cylinder/%gx%gx12" % (radius, case_len), "brass")]),
                                  obj("Rim", (0, 0, -length / 2 + 0.012), (90, 0, 0),
-                                     comps=[renderer("primitive/cylinder/%gx%g" % (radius * 1.08, 0.024), "brassdark")]),
+                                     comps=[renderer("primitive/cylinder/%gx%gx12" % (radius * 1.08, 0.024), "brassdark")]),
                                  obj("Tip", (0, 0, length / 2 - tip_r * 1.6), (90, 0, 0),
-                                     comps=[renderer("primitive/cone/%gx%g" % (tip_r, tip_r * 1.6),
+                                     comps=[renderer("primitive/cone/%gx%gx12" % (tip_r, tip_r * 1.6),
                                                      "steel" if rifle else "copper")])]))
     return obj("LoosePieces", children=out)
 
@@ -561,7 +562,7 @@ def stick():
                                                                         "stickband", False)]),
                          # A tall handle with a ball on top, the part the player watches.
                          obj("Grip", (0, 0.3, 0), comps=[renderer("primitive/cylinder/0.04x0.5", "grip")]),
-                         obj("Knob", (0, 0.6, 0), comps=[renderer("primitive/sphere/0.14", "stick")])])
+                         obj("Knob", (0, 0.6, 0), comps=[renderer("primitive/sphere/0.14x16", "stick")])])
 
 
 def pill_box(box, side):
