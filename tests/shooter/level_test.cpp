@@ -28,7 +28,9 @@
 #include "platform/runtime/runtime.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/preferences.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/services/random.h"
+#include "shop/looks.h"
 #include "tests/support/level_fixture.h"
 
 namespace {
@@ -108,6 +110,30 @@ TEST_F(ShooterLevel, DataPutsTheConstantsWhereThePlayerNeedsThem) {
         EXPECT_LT(sp.x, 1080);
         EXPECT_GT(sp.y, 0);
         EXPECT_LT(sp.y, 1920);
+    }
+}
+
+// In the frame's main scene the crosshair wears the store's selection: a new
+// player's is the first crosshair of the catalogue, and a choice made in the
+// store shows at the next run.
+TEST_F(ShooterLevel, TheCrosshairWearsTheStoresSelection) {
+    for (const char* chosen : {"", "Ice Sight"}) {
+        SCOPED_TRACE(*chosen ? chosen : "a new player");
+        if (*chosen) {
+            eng::Preferences::Get().SetInt(std::string("shop.item.") + chosen, 1);
+            eng::Preferences::Get().SetString("selectedItem", chosen);
+        }
+        eng::Runtime rt;
+        Load(rt);
+        rt.Frame(1.f / 60.f);
+        eng::GameObject* target = rt.scene().FindWithTag("Target", true);
+        TargetControl* tc = target ? target->GetComponent<TargetControl>() : nullptr;
+        ASSERT_TRUE(tc && tc->crosshair.get());
+        const std::string item = eng::Preferences::Get().GetString("selectedItem");
+        EXPECT_EQ(item, *chosen ? chosen : "Red Dot");
+        auto* ring = tc->crosshair->GetComponentInChildren<eng::MeshRenderer>(true);
+        ASSERT_TRUE(ring);
+        EXPECT_EQ(ring->material().color(), shop::ItemLookOf(item)->color);
     }
 }
 
