@@ -147,7 +147,8 @@ inline json& PlayerData(json& doc) {
 
 class Bench : public GameTest {
   protected:
-    Bench() : GameTest(false) {}
+    // The benches keep the clock's defaults; the level tests install the project.
+    explicit Bench(bool installProject = false) : GameTest(installProject) {}
 
     void SetUp() override {
         GameTest::SetUp();

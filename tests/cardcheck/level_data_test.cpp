@@ -27,18 +27,11 @@ namespace {
 
 class CardCheckLevel : public cardcheck_test::Bench {
   protected:
-    void SetUp() override {
-        Bench::SetUp();
-        data::SetAssetRoot(TA_ASSET_DIR);
-        data::Install();
-    }
+    CardCheckLevel() : Bench(true) {}
 
+    // Instantiates the level's template into the empty scene.
     GameObject* Instantiate() {
-        std::string error;
-        auto level = Assets::Get<Level>("levels/cardcheck", &error);
-        EXPECT_TRUE(level && level->LevelGO) << error;
-        if (!level || !level->LevelGO) return nullptr;
-        GameObject* root = rt->scene().Instantiate(*level->LevelGO);
+        GameObject* root = InstantiateLevel("levels/cardcheck");
         player = rt->scene().FindObjectOfType<YCPlayer>();
         return root;
     }

@@ -43,7 +43,8 @@ inline nlohmann::json ReadBench() {
 
 class Bench : public GameTest {
   protected:
-    Bench() : GameTest(false) {}
+    // The benches keep the clock's defaults; the level tests install the project.
+    explicit Bench(bool installProject = false) : GameTest(installProject) {}
 
     void SetUp() override {
         GameTest::SetUp();

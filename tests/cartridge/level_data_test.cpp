@@ -20,19 +20,11 @@ namespace {
 
 class CartridgeLevel : public cartridge_test::Bench {
   protected:
-    void SetUp() override {
-        Bench::SetUp();
-        data::SetAssetRoot(TA_ASSET_DIR);
-        data::Install();
-    }
+    CartridgeLevel() : Bench(true) {}
 
     // Instantiates the level's template into the empty scene.
     GameObject* Instantiate() {
-        std::string error;
-        auto level = Assets::Get<Level>("levels/cartridge", &error);
-        EXPECT_TRUE(level && level->LevelGO) << error;
-        if (!level || !level->LevelGO) return nullptr;
-        GameObject* root = rt->scene().Instantiate(*level->LevelGO);
+        GameObject* root = InstantiateLevel("levels/cartridge");
         player = rt->scene().FindObjectOfType<YPlayer>();
         return root;
     }

@@ -99,6 +99,16 @@ protected:
         eng::Assets::ClearCache();
     }
 
+    // Instantiates a level's template (an asset id such as "levels/cartridge")
+    // into rt's scene; nullptr, with a failure, when it does not load.
+    eng::GameObject* InstantiateLevel(const std::string& level) {
+        std::string error;
+        auto loaded = eng::Assets::Get<Level>(level, &error);
+        EXPECT_TRUE(loaded && loaded->LevelGO) << error;
+        if (!loaded || !loaded->LevelGO) return nullptr;
+        return rt->scene().Instantiate(*loaded->LevelGO);
+    }
+
     TempDir dir;
     std::unique_ptr<eng::Runtime> rt;
     float dt = 1.f / 60.f;
