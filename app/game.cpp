@@ -9,6 +9,7 @@
 #include "app/bots/bot_runner.h"
 #include "app/game_modules.h"
 #include "app/monkey.h"
+#include "app/prefs_tool.h"
 #include "frame/level.h"
 #include "frame/level_manager.h"
 #include "platform/core/assets.h"
@@ -340,30 +341,6 @@ int RunGame(const Options& o) {
 
 namespace {
 
-// One field of a tab-separated line: tabs, line breaks and backslashes escaped.
-std::string Field(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // The listings only read: with no saved file there is nothing to print (and
 // nothing is created).
 bool Saved(const char* file) {
@@ -386,7 +363,8 @@ int PrintEvents(const Options& o) {
         return kExitDataError;
     }
     for (const eng::StoredEvent& e : events)
-        std::printf("%s\t%s\t%s\n", Field(e.time).c_str(), eng::ToString(e.kind), Field(e.name).c_str());
+        std::printf("%s\t%s\t%s\n", EscapeField(e.time).c_str(), eng::ToString(e.kind),
+                    EscapeField(e.name).c_str());
     return kExitOk;
 }
 
@@ -401,7 +379,8 @@ int PrintPrefs(const Options& o) {
     for (const eng::PreferenceEntry& e : prefs->Entries()) {
         std::string value =
             e.kind == eng::PreferenceEntry::Kind::Int ? std::to_string(e.intValue) : e.stringValue;
-        std::printf("%s\t%s\t%s\n", Field(e.key).c_str(), eng::ToString(e.kind), Field(value).c_str());
+        std::printf("%s\t%s\t%s\n", EscapeField(e.key).c_str(), eng::ToString(e.kind),
+                    EscapeField(value).c_str());
     }
     return kExitOk;
 }

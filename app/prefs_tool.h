@@ -19,7 +19,8 @@ struct PrefEdit {
 // line break, a carriage return and a backslash. False (with `error`) for a
 // backslash followed by anything else or by nothing.
 bool UnescapeField(const std::string& in, std::string& out, std::string& error);
-// The reverse, as the listing prints keys and values.
+// The reverse, as the prefs and events listings print each field of a
+// tab-separated line.
 std::string EscapeField(const std::string& s);
 
 // "KEY=int:N" / "KEY=string:TEXT" (KEY and TEXT escaped as the listing

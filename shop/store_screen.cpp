@@ -92,6 +92,47 @@ C* Get(GameObject& card, std::string_view path) {
 
 }  // namespace
 
+// What differs between the two catalogues, as the screen uses them; the
+// rest of the screen is one piece for both.
+template <>
+struct StoreScreen::Shelf<Character> {
+    static constexpr bool kCharacters = true;
+    static std::vector<Character>& Entries(ShopSystem& shop) { return shop.characters; }
+    static std::string Subtitle(const Character&) { return ""; }
+    static std::shared_ptr<eng::Texture2D> Icon(const Character& c) { return shop::CharacterIcon(c.name); }
+    static Character* Selected(ShopSystem& shop) { return shop.SelectedCharacter(); }
+    static void Select(ShopSystem& shop, Character& c) { shop.SelectedCharacter(&c); }
+    static bool CanBuy(const ShopSystem& shop, const Character& c) { return shop.CanBuyCharacter(c); }
+    static void Buy(ShopSystem& shop, Character& c) { shop.BuyCharacter(c); }
+    // A character needs a balance above its price (the shop's rule), so say so.
+    static std::string TooDear(const Character& c) {
+        return "Not enough coins: need more than " + std::to_string(c.price);
+    }
+    static bool AnyLocked(ShopSystem& shop) { return !shop.LockedCharacters().empty(); }
+    static void BuyRandom(ShopSystem& shop, int price) { shop.BuyRandomCharacter(price); }
+    static int Index(const ShopSystem& shop, const Character& c) { return shop.CharacterIndex(c); }
+    static constexpr const char* kAllOwned = "You own every character";
+};
+
+template <>
+struct StoreScreen::Shelf<Item> {
+    static constexpr bool kCharacters = false;
+    static std::vector<Item>& Entries(ShopSystem& shop) { return shop.items; }
+    static std::string Subtitle(const Item& it) {
+        return it.type == Item::ItemType::Default ? "" : ToString(it.type);
+    }
+    static std::shared_ptr<eng::Texture2D> Icon(const Item& it) { return shop::ItemIcon(it.name); }
+    static Item* Selected(ShopSystem& shop) { return shop.SelectedItem(); }
+    static void Select(ShopSystem& shop, Item& it) { shop.SelectedItem(&it); }
+    static bool CanBuy(const ShopSystem& shop, const Item& it) { return shop.CanBuyItem(it); }
+    static void Buy(ShopSystem& shop, Item& it) { shop.BuyItem(it); }
+    static std::string TooDear(const Item& it) { return "Not enough coins: need " + std::to_string(it.price); }
+    static bool AnyLocked(ShopSystem& shop) { return !shop.LockedItems().empty(); }
+    static void BuyRandom(ShopSystem& shop, int price) { shop.BuyRandomItem(price); }
+    static int Index(const ShopSystem& shop, const Item& it) { return shop.ItemIndex(it); }
+    static constexpr const char* kAllOwned = "You own every item";
+};
+
 void StoreScreen::Start() {
     if (!built_) {
         ShopSystem* shop = ShopSystem::Instance.get();
@@ -112,33 +153,26 @@ void StoreScreen::OnEnable() {
 
 void StoreScreen::Build(ShopSystem& shop) {
     built_ = true;
-    const eng::Vec2 cell{300, 340};
-    auto grid = [&](eng::Ref<GameObject>& ref, const char* field) -> GameObject* {
-        GameObject* g = ref.get();
-        if (!g)
-            eng::log::Error("StoreScreen on '" + gameObject().name() + "': " + field +
-                            " is not set in the scene");
-        return g;
-    };
-    if (GameObject* g = grid(charactersGrid, "charactersGrid")) {
-        for (size_t i = 0; i < shop.characters.size(); ++i) {
-            const Character& c = shop.characters[i];
-            characterCards_.emplace_back(
-                MakeCard(*g, c.name, "", c.price, shop::CharacterIcon(c.name), true, static_cast<int>(i)));
-        }
-        if (auto* layout = g->GetComponent<eng::GridLayout>()) layout->Apply();
-    }
-    if (GameObject* g = grid(itemsGrid, "itemsGrid")) {
-        for (size_t i = 0; i < shop.items.size(); ++i) {
-            const Item& it = shop.items[i];
-            itemCards_.emplace_back(MakeCard(*g, it.name,
-                                             it.type == Item::ItemType::Default ? "" : ToString(it.type),
-                                             it.price, shop::ItemIcon(it.name), false, static_cast<int>(i)));
-        }
-        if (auto* layout = g->GetComponent<eng::GridLayout>()) layout->Apply();
-    }
-    (void)cell;
+    BuildCards<Character>(shop, charactersGrid, "charactersGrid");
+    BuildCards<Item>(shop, itemsGrid, "itemsGrid");
     ShowCharacters();
+}
+
+template <class Entry>
+void StoreScreen::BuildCards(ShopSystem& shop, eng::Ref<GameObject>& gridRef, const char* field) {
+    GameObject* grid = gridRef.get();
+    if (!grid) {
+        eng::log::Error("StoreScreen on '" + gameObject().name() + "': " + field + " is not set in the scene");
+        return;
+    }
+    const std::vector<Entry>& entries = Shelf<Entry>::Entries(shop);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        cardsOf(Shelf<Entry>::kCharacters)
+            .emplace_back(MakeCard(*grid, e.name, Shelf<Entry>::Subtitle(e), e.price, Shelf<Entry>::Icon(e),
+                                   Shelf<Entry>::kCharacters, static_cast<int>(i)));
+    }
+    if (auto* layout = grid->GetComponent<eng::GridLayout>()) layout->Apply();
 }
 
 GameObject& StoreScreen::MakeCard(GameObject& grid, const std::string& name, const std::string& subtitle,
@@ -187,25 +221,27 @@ void StoreScreen::Refresh() {
     // The first look at the store settles the selection (a new player owns and wears the first entries).
     const Character* selC = shop->characters.empty() ? nullptr : shop->SelectedCharacter();
     const Item* selI = shop->items.empty() ? nullptr : shop->SelectedItem();
-    for (size_t i = 0; i < characterCards_.size() && i < shop->characters.size(); ++i)
-        if (GameObject* card = characterCards_[i].get()) {
-            const Character& c = shop->characters[i];
-            RefreshCard(*card, c.isUnlocked, &c == selC, shop->CanBuyCharacter(c));
-        }
-    for (size_t i = 0; i < itemCards_.size() && i < shop->items.size(); ++i)
-        if (GameObject* card = itemCards_[i].get()) {
-            const Item& it = shop->items[i];
-            RefreshCard(*card, it.isUnlocked, &it == selI, shop->CanBuyItem(it));
-        }
+    RefreshCards<Character>(*shop, selC);
+    RefreshCards<Item>(*shop, selI);
     // The random button: its price, greyed out when nothing is left to draw.
-    const bool chars = showCharacters_;
-    const bool anyLocked = chars ? !shop->LockedCharacters().empty() : !shop->LockedItems().empty();
-    const int price = chars ? randomCharacterPrice : randomItemPrice;
+    const bool anyLocked = showCharacters_ ? Shelf<Character>::AnyLocked(*shop) : Shelf<Item>::AnyLocked(*shop);
+    const int price = RandomPrice(showCharacters_);
     if (eng::Text* t = randomPrice.get()) t->text = anyLocked ? std::to_string(price) : "-";
     if (eng::Button* b = randomButton.get())
         if (auto* img = b->gameObject().GetComponent<eng::Image>())
             img->color = anyLocked ? Color{0.98f, 0.62f, 0.15f, 1} : Color{0.55f, 0.58f, 0.64f, 1};
     shownBalance_ = shop->Coins();
+}
+
+template <class Entry>
+void StoreScreen::RefreshCards(ShopSystem& shop, const Entry* selected) {
+    const std::vector<Entry>& entries = Shelf<Entry>::Entries(shop);
+    const auto& cards = cardsOf(Shelf<Entry>::kCharacters);
+    for (size_t i = 0; i < cards.size() && i < entries.size(); ++i)
+        if (GameObject* card = cards[i].get()) {
+            const Entry& e = entries[i];
+            RefreshCard(*card, e.isUnlocked, &e == selected, Shelf<Entry>::CanBuy(shop, e));
+        }
 }
 
 void StoreScreen::RefreshCard(GameObject& card, bool unlocked, bool selected, bool affordable) {
@@ -234,27 +270,14 @@ void StoreScreen::Update() {
     }
 }
 
-void StoreScreen::ShowCharacters() {
-    showCharacters_ = true;
-    if (GameObject* g = charactersGrid.get()) g->SetActive(true);
-    if (GameObject* g = itemsGrid.get()) g->SetActive(false);
-    auto style = [](eng::Ref<eng::Button>& tab, bool on) {
-        if (eng::Button* b = tab.get()) {
-            if (auto* img = b->gameObject().GetComponent<eng::Image>())
-                img->color = on ? Color{1, 1, 1, 1} : Color{0.3f, 0.42f, 0.66f, 1};
-            if (auto* text = b->gameObject().GetComponentInChildren<eng::Text>())
-                text->color = on ? Color{0.14f, 0.24f, 0.45f, 1} : Color{0.85f, 0.9f, 1, 1};
-        }
-    };
-    style(charactersTab, true);
-    style(itemsTab, false);
-    Refresh();
-}
+void StoreScreen::ShowCharacters() { Show(true); }
 
-void StoreScreen::ShowItems() {
-    showCharacters_ = false;
-    if (GameObject* g = charactersGrid.get()) g->SetActive(false);
-    if (GameObject* g = itemsGrid.get()) g->SetActive(true);
+void StoreScreen::ShowItems() { Show(false); }
+
+void StoreScreen::Show(bool characters) {
+    showCharacters_ = characters;
+    if (GameObject* g = charactersGrid.get()) g->SetActive(characters);
+    if (GameObject* g = itemsGrid.get()) g->SetActive(!characters);
     auto style = [](eng::Ref<eng::Button>& tab, bool on) {
         if (eng::Button* b = tab.get()) {
             if (auto* img = b->gameObject().GetComponent<eng::Image>())
@@ -263,78 +286,64 @@ void StoreScreen::ShowItems() {
                 text->color = on ? Color{0.14f, 0.24f, 0.45f, 1} : Color{0.85f, 0.9f, 1, 1};
         }
     };
-    style(charactersTab, false);
-    style(itemsTab, true);
+    style(charactersTab, characters);
+    style(itemsTab, !characters);
     Refresh();
 }
 
 void StoreScreen::TapCard(bool characters, int index) {
     ShopSystem* shop = ShopSystem::Instance.get();
     if (!shop) return;
-    auto& list = characters ? characterCards_ : itemCards_;
+    auto& list = cardsOf(characters);
     if (index < 0 || index >= static_cast<int>(list.size())) return;
     GameObject* card = list[index].get();
     if (!card) return;
-    if (characters) {
-        if (index >= static_cast<int>(shop->characters.size())) return;
-        Character& c = shop->characters[index];
-        if (c.isUnlocked) {
-            shop->SelectedCharacter(&c);
-            SetHint(c.name + " selected", kHintGood);
-        } else if (shop->CanBuyCharacter(c)) {
-            shop->BuyCharacter(c);
-            Celebrate(*card, c.name);
-        } else {
-            // A character needs a balance above its price (the shop's rule), so say so.
-            Refuse(*card, "Not enough coins: need more than " + std::to_string(c.price));
-        }
+    if (characters ? TapEntry<Character>(*shop, *card, index) : TapEntry<Item>(*shop, *card, index)) Refresh();
+}
+
+template <class Entry>
+bool StoreScreen::TapEntry(ShopSystem& shop, GameObject& card, int index) {
+    std::vector<Entry>& entries = Shelf<Entry>::Entries(shop);
+    if (index >= static_cast<int>(entries.size())) return false;
+    Entry& e = entries[index];
+    if (e.isUnlocked) {
+        Shelf<Entry>::Select(shop, e);
+        SetHint(e.name + " selected", kHintGood);
+    } else if (Shelf<Entry>::CanBuy(shop, e)) {
+        Shelf<Entry>::Buy(shop, e);
+        Celebrate(card, e.name);
     } else {
-        if (index >= static_cast<int>(shop->items.size())) return;
-        Item& it = shop->items[index];
-        if (it.isUnlocked) {
-            shop->SelectedItem(&it);
-            SetHint(it.name + " selected", kHintGood);
-        } else if (shop->CanBuyItem(it)) {
-            shop->BuyItem(it);
-            Celebrate(*card, it.name);
-        } else {
-            Refuse(*card, "Not enough coins: need " + std::to_string(it.price));
-        }
+        Refuse(card, Shelf<Entry>::TooDear(e));
     }
-    Refresh();
+    return true;
 }
 
 void StoreScreen::BuyRandom() {
     ShopSystem* shop = ShopSystem::Instance.get();
     if (!shop) return;
+    if (showCharacters_ ? BuyRandomEntry<Character>(*shop) : BuyRandomEntry<Item>(*shop)) Refresh();
+}
+
+template <class Entry>
+bool StoreScreen::BuyRandomEntry(ShopSystem& shop) {
     GameObject* button = randomButton.get() ? &randomButton->gameObject() : nullptr;
-    const bool chars = showCharacters_;
-    const bool anyLocked = chars ? !shop->LockedCharacters().empty() : !shop->LockedItems().empty();
-    const int price = chars ? randomCharacterPrice : randomItemPrice;
-    if (!anyLocked) {
-        SetHint(chars ? "You own every character" : "You own every item", kHintGood);
-        return;
+    const int price = RandomPrice(Shelf<Entry>::kCharacters);
+    if (!Shelf<Entry>::AnyLocked(shop)) {
+        SetHint(Shelf<Entry>::kAllOwned, kHintGood);
+        return false;
     }
-    if (shop->Coins() < price) {
+    if (shop.Coins() < price) {
         if (button) Refuse(*button, "Not enough coins: need " + std::to_string(price));
-        return;
+        return false;
     }
-    if (chars) {
-        shop->BuyRandomCharacter(price);
-        if (Character* c = shop->SelectedCharacter()) {
-            int i = shop->CharacterIndex(*c);
-            if (i < static_cast<int>(characterCards_.size()))
-                if (GameObject* card = characterCards_[i].get()) Celebrate(*card, c->name);
-        }
-    } else {
-        shop->BuyRandomItem(price);
-        if (Item* it = shop->SelectedItem()) {
-            int i = shop->ItemIndex(*it);
-            if (i < static_cast<int>(itemCards_.size()))
-                if (GameObject* card = itemCards_[i].get()) Celebrate(*card, it->name);
-        }
+    Shelf<Entry>::BuyRandom(shop, price);
+    if (Entry* e = Shelf<Entry>::Selected(shop)) {
+        const auto& cards = cardsOf(Shelf<Entry>::kCharacters);
+        int i = Shelf<Entry>::Index(shop, *e);
+        if (i < static_cast<int>(cards.size()))
+            if (GameObject* card = cards[i].get()) Celebrate(*card, e->name);
     }
-    Refresh();
+    return true;
 }
 
 void StoreScreen::Refuse(GameObject& what, const std::string& why) {

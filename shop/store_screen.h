@@ -54,11 +54,28 @@ class StoreScreen : public eng::Component {
     bool showingCharacters() const { return showCharacters_; }
 
   private:
+    template <class Entry>
+    struct Shelf;  // what differs between the catalogues (store_screen.cpp)
+
     void Build(ShopSystem& shop);
+    template <class Entry>
+    void BuildCards(ShopSystem& shop, eng::Ref<eng::GameObject>& grid, const char* field);
     eng::GameObject& MakeCard(eng::GameObject& grid, const std::string& name, const std::string& subtitle,
                               int price, std::shared_ptr<eng::Texture2D> icon, bool characters, int index);
+    void Show(bool characters);
     void Refresh();
+    template <class Entry>
+    void RefreshCards(ShopSystem& shop, const Entry* selected);
     void RefreshCard(eng::GameObject& card, bool unlocked, bool selected, bool affordable);
+    // False when nothing was done (no such entry, nothing to buy).
+    template <class Entry>
+    bool TapEntry(ShopSystem& shop, eng::GameObject& card, int index);
+    template <class Entry>
+    bool BuyRandomEntry(ShopSystem& shop);
+    int RandomPrice(bool characters) const { return characters ? randomCharacterPrice : randomItemPrice; }
+    std::vector<eng::Ref<eng::GameObject>>& cardsOf(bool characters) {
+        return characters ? characterCards_ : itemCards_;
+    }
     void Refuse(eng::GameObject& what, const std::string& why);
     void Celebrate(eng::GameObject& where, const std::string& what);
     void SetHint(const std::string& text, const eng::Color& colour);

@@ -1,5 +1,6 @@
 #include "minigames/shooter/target_control.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/core/game_object.h"
@@ -10,6 +11,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "shop/looks.h"
 
 using eng::GameObject;
 using eng::Vec3;
@@ -27,6 +29,12 @@ eng::Material* MaterialOf(const eng::Ref<GameObject>& o) {
 void TargetControl::Start() {
     player = eng::Ref<GameObject>(gameObject().scene().FindWithTag("Player"));
     if (!player.get()) eng::log::Error(gameObject().DebugName() + ": no active object tagged \"Player\" to follow");
+    if (std::optional<eng::Color> chosen = shop::SelectedCrosshairColor()) {
+        offTargetColor = *chosen;
+        // The glow on an enemy must still stand out: a crosshair close to it glows white instead.
+        const auto rgb = [](const eng::Color& c) { return eng::Vec3(c.r, c.g, c.b); };
+        if (glm::distance(rgb(*chosen), rgb(onTargetColor)) < kMinGlowContrast) onTargetColor = eng::Color::White();
+    }
     Paint(offTargetColor);
 }
 

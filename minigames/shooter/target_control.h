@@ -1,6 +1,7 @@
 // The crosshair of the shooting run: dragged under the finger within fixed
 // bounds, kept 6 units ahead of the soldier, green while it rests on an
-// enemy and red elsewhere, counting the releases made off target.
+// enemy and red (or the crosshair colour chosen in the shop) elsewhere,
+// counting the releases made off target.
 //
 // The object is tagged "Target" and carries a kinematic body with a trigger
 // collider reaching back to the enemy's hit box (layer Crosshair, which pairs
@@ -34,9 +35,13 @@ class TargetControl : public eng::Component {
     eng::Ref<eng::GameObject> laserSight;  // beam model (main colour)
     int nullHit = 0;                       // releases off target since the last reset
     eng::Ref<eng::GameObject> tutorial;    // drag hint, hidden at the first drag (optional)
-    // The two looks; red and green unless the data (or the shop) says otherwise.
+    // The two looks; red and green unless the data says otherwise. At Start a
+    // crosshair item selected in the shop (shop::SelectedCrosshairColor)
+    // replaces the off-target look; when it lies within kMinGlowContrast (RGB
+    // distance) of the on-target look, that becomes white so a hit still shows.
     eng::Color offTargetColor{1, 0, 0, 1};
     eng::Color onTargetColor{0, 1, 0, 1};
+    static constexpr float kMinGlowContrast = 0.75f;
 
     void Start() override;
     void OnEnable() override;

@@ -165,7 +165,13 @@ void PhysicsWorld::Impl::RefreshFiltering() {
 void PhysicsWorld::Impl::EnsureWorld() {
     EnsureConfigured();
     if (world) return;
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools start at 4096 manifolds and 4096 collision algorithms (about 4 MB, all
+    // touched up front). Our scenes keep well under a few hundred contact pairs; past the pool
+    // Bullet takes further ones from the heap, so this bounds memory, not the simulation.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<phys::Dispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     filter = std::make_unique<phys::OverlapFilter>(*this);

@@ -34,6 +34,7 @@
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
 #include "platform/tween/tween.h"
+#include "tests/support/level_fixture.h"
 
 namespace cardcheck_test {
 
@@ -140,51 +141,19 @@ inline json MakeBench(const Queue& q) {
     return {{"objects", objects}};
 }
 
-// Depth-first search of a document for the object with this "id".
-inline json* FindById(json& o, const std::string& id) {
-    if (o.is_object()) {
-        if (o.value("id", "") == id) return &o;
-        for (const char* key : {"objects", "children"})
-            if (o.contains(key))
-                for (auto& c : o[key])
-                    if (auto* f = FindById(c, id)) return f;
-    } else if (o.is_array()) {
-        for (auto& c : o)
-            if (auto* f = FindById(c, id)) return f;
-    }
-    return nullptr;
-}
 inline json& PlayerData(json& doc) {
     return (*FindById(doc, "player"))["components"][0];
 }
 
-class Bench : public ::testing::Test {
+class Bench : public GameTest {
   protected:
-    static constexpr float kDt = 1.f / 60.f;
+    // The benches keep the clock's defaults; the level tests install the project.
+    explicit Bench(bool installProject = false) : GameTest(installProject) {}
 
     void SetUp() override {
-        RegisterGameModules();
-        eng::Clock::Reset();
-        eng::Screen::SetSize(1080, 1920);
-        eng::InputSystem::Get().Reset();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("cardcheck-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        eng::SetUserDataDir(dataDir);
-        eng::Preferences::Open(dataDir);
-        eng::Analytics::Reset();
+        GameTest::SetUp();
         rt = std::make_unique<eng::Runtime>();
         rt->NewEmptyScene("cardcheck-bench");
-    }
-    void TearDown() override {
-        rt.reset();
-        eng::InputSystem::Get().Reset();
-        eng::Analytics::Reset();
-        eng::Preferences::Close();
-        eng::SetUserDataDir({});
-        std::filesystem::remove_all(dataDir);
     }
 
     // Builds `doc` (with a GameManager unless told not to) and runs the first frame.
@@ -195,7 +164,7 @@ class Bench : public ::testing::Test {
         ASSERT_TRUE(r.ok()) << r.Message();
         player = rt->scene().FindObjectOfType<YCPlayer>();
         ASSERT_NE(player, nullptr);
-        Frame();
+        Frames();
     }
     void Build(const Queue& q) { Build(MakeBench(q)); }
 
@@ -216,23 +185,12 @@ class Bench : public ::testing::Test {
     eng::Vec2 ScreenOf(const std::string& name) const { return ScreenOf(PosOf(name)); }
     eng::Vec2 Nowhere() const { return {40, 1880}; }
 
-    void Frame(int n = 1) {
-        for (int k = 0; k < n; ++k) rt->Frame(dt);
-    }
-    void Seconds(float s) { Frame(static_cast<int>(s / dt + 0.5f)); }
-    bool RunUntil(const std::function<bool()>& done, float limit = 10.f) {
-        for (int k = 0; k < static_cast<int>(limit / dt); ++k) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
-    }
     // A press held for one frame, then released in the next.
     void Tap(eng::Vec2 at) {
         eng::InputSystem::Get().SetPointer(true, at);
-        Frame();
+        Frames();
         eng::InputSystem::Get().SetPointer(false, at);
-        Frame();
+        Frames();
     }
     void Press(const char* button) { Tap(ScreenOf(button)); }
     // Starts the game and waits for the first character at the counter.
@@ -251,9 +209,6 @@ class Bench : public ::testing::Test {
         RunUntil([&] { return player->canControl || State() != GameManager::GameState::Play; }, 4.f);
     }
 
-    float dt = kDt;  // frame time of Frame() and the waits
-    std::filesystem::path dataDir;
-    std::unique_ptr<eng::Runtime> rt;
     YCPlayer* player = nullptr;
 };
 

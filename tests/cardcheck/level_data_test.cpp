@@ -27,23 +27,11 @@ namespace {
 
 class CardCheckLevel : public cardcheck_test::Bench {
   protected:
-    void SetUp() override {
-        Bench::SetUp();
-        data::SetAssetRoot(TA_ASSET_DIR);
-        data::Install();
-    }
-    void TearDown() override {
-        Bench::TearDown();
-        data::SetAssetRoot(TA_ASSET_DIR);
-        Assets::ClearCache();
-    }
+    CardCheckLevel() : Bench(true) {}
 
+    // Instantiates the level's template into the empty scene.
     GameObject* Instantiate() {
-        std::string error;
-        auto level = Assets::Get<Level>("levels/cardcheck", &error);
-        EXPECT_TRUE(level && level->LevelGO) << error;
-        if (!level || !level->LevelGO) return nullptr;
-        GameObject* root = rt->scene().Instantiate(*level->LevelGO);
+        GameObject* root = InstantiateLevel("levels/cardcheck");
         player = rt->scene().FindObjectOfType<YCPlayer>();
         return root;
     }
@@ -55,30 +43,9 @@ class CardCheckLevel : public cardcheck_test::Bench {
     // Loads the frame's main scene with this level only and plays it to the
     // win and through continue (see the test below).
     void PlayMainScene() {
-        const std::filesystem::path assets = dataDir / "assets";
-        std::filesystem::copy(TA_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
-        {
-            std::ifstream in(assets / "scenes/main.json");
-            nlohmann::json scene = nlohmann::json::parse(in);
-            for (auto& o : scene["objects"])
-                for (auto& c : o["components"])
-                    if (c["type"] == "LevelManager") c["levels"] = nlohmann::json::array();
-            std::ofstream(assets / "scenes/main.json") << scene.dump();
-        }
-        data::SetAssetRoot(assets.string());
-        Assets::ClearCache();
-        std::shared_ptr<Level> level = Assets::Get<Level>("levels/cardcheck");
-        ASSERT_TRUE(level);
-        rt->onSceneLoaded = [level](Scene& scene) {
-            if (auto* lm = scene.FindObjectOfType<LevelManager>()) {
-                lm->testMode = true;
-                lm->levels.push_back(level);
-                lm->currentLevelIndex = static_cast<int>(lm->levels.size()) - 1;
-            }
-        };
-        std::string error;
-        ASSERT_TRUE(rt->LoadScene("scenes/main", error)) << error;
-        Frame(2);
+        UseMainSceneWithoutLevels();
+        LoadMainSceneWith(*rt, "levels/cardcheck");
+        Frames(2);
         player = FindObjectOfType<YCPlayer>();
         ASSERT_NE(player, nullptr);
 
@@ -136,7 +103,7 @@ TEST_F(CardCheckLevel, TheTemplateHoldsWhatTheLevelNeeds) {
     log::Capture logs;
     ASSERT_NE(Instantiate(), nullptr);
     ASSERT_NE(player, nullptr);
-    Frame();
+    Frames();
     EXPECT_FALSE(logs.Contains(LogLevel::Error, "")) << "no error line on the first frame";
     EXPECT_FALSE(player->refused());
 
@@ -239,7 +206,7 @@ TEST_F(CardCheckLevel, ButtonsAndCardShowWhereAThumbAndAnEyeFindThem) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         Screen::SetSize(w, h);
         ASSERT_NE(Instantiate(), nullptr);
-        Frame();
+        Frames();
         Camera* cam = Camera::main();
         float buttonsTop = 0;
         for (const char* name : {"True", "False"}) {
@@ -311,7 +278,7 @@ TEST_F(CardCheckLevel, PlaysToTheWinFromTheStartPanelAtAnyFrameRate) {
 // lit as they are used.
 TEST_F(CardCheckLevel, TheMistakeMeterShowsTheWrongAnswersUsed) {
     ASSERT_NE(Instantiate(), nullptr);
-    Frame();
+    Frames();
     auto* meter = rt->scene().FindObjectOfType<YCMistakeMeter>();
     ASSERT_NE(meter, nullptr);
     ASSERT_EQ(meter->marks.size(), 3u);
@@ -332,7 +299,7 @@ TEST_F(CardCheckLevel, TheMistakeMeterShowsTheWrongAnswersUsed) {
 // bone the clips name.
 TEST_F(CardCheckLevel, ThePeopleWalkRunAndStandOnTheirSkeletons) {
     ASSERT_NE(Instantiate(), nullptr);
-    Frame();
+    Frames();
     const std::shared_ptr<AnimatorController>& ctrl = player->CharacterAt(0)->GetComponent<Animator>()->controller();
     ASSERT_TRUE(ctrl);
     for (int k = 0; k < static_cast<int>(player->NPC.size()); ++k)
@@ -346,7 +313,7 @@ TEST_F(CardCheckLevel, ThePeopleWalkRunAndStandOnTheirSkeletons) {
     auto swing = [&](int frames) {
         float lo = 1e9f, hi = -1e9f;
         for (int f = 0; f < frames; ++f) {
-            Frame();
+            Frames();
             const float a = glm::degrees(glm::eulerAngles(leg->localRotation()).x);
             lo = std::min(lo, a), hi = std::max(hi, a);
         }

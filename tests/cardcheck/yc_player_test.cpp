@@ -79,7 +79,7 @@ TEST_F(CardCheckBench, WrongAnswersLoseAtTheThreshold) {
 TEST_F(CardCheckBench, OnlyOneAnswerPerCharacterAndOnlyOnTheButtons) {
     Build(Queue{{true, false, true}});
     player->StartGame();
-    Frame(30);
+    Frames(30);
     {
         log::Capture logs;
         Press("True");
@@ -100,11 +100,11 @@ TEST_F(CardCheckBench, OnlyOneAnswerPerCharacterAndOnlyOnTheButtons) {
     // Two presses in two frames: the first is judged, the second is not.
     log::Capture logs;
     InputSystem::Get().SetPointer(true, ScreenOf("False"));
-    Frame();
+    Frames();
     EXPECT_EQ(player->i, 1);
     EXPECT_FALSE(player->canControl);
     InputSystem::Get().SetPointer(false, ScreenOf("False"));
-    Frame();
+    Frames();
     Press("False");
     EXPECT_EQ(player->i, 1);
     EXPECT_EQ(player->LoseCount(), 1) << "NPC[0] is police: False was wrong, once";
@@ -124,7 +124,7 @@ TEST_F(CardCheckBench, APressSinksTheButtonAndRestartsTheFeedback) {
     EXPECT_TRUE(right.isPlaying());
     EXPECT_FALSE(wrong.isPlaying());
     // Two frames of the press have passed; the rest of the way in.
-    Frame(10);
+    Frames(10);
     EXPECT_NEAR(t.localPosition().x, YCPlayer::kButtonIn, 1e-5f);
     EXPECT_EQ(t.localPosition().z, z) << "only local X moves";
     Seconds(0.25f);
@@ -172,7 +172,7 @@ TEST_F(CardCheckBench, TheQueueWalksBetweenTheWayPoints) {
     player->StartGame();
     int frames = 0, walking = -1;
     while (!player->canControl && frames < 400) {
-        Frame();
+        Frames();
         ++frames;
         if (walking < 0 && a0->GetBool("isWalking")) walking = frames;
         // The next one is called into line from the walk's start callback;
@@ -230,7 +230,7 @@ TEST_F(CardCheckBench, StartGameActsOnlyOnce) {
     player->StartGame();
     EXPECT_EQ(TweenEngine::Get().activeCount(), one);
     EXPECT_EQ(one, before + 1);
-    Frame();
+    Frames();
     // The start callbacks of the one walk: one run into line, one turn.
     EXPECT_EQ(TweenEngine::Get().activeCount(), one + 2);
 }
@@ -275,10 +275,10 @@ TEST_F(CardCheckBench, BadDataIsReportedNotCrashed) {
          },
          "holds 8 characters", true},
         {"an entry without YCNPC",
-         [](json& d) { (*cardcheck_test::FindById(d, "npc1"))["components"].erase(1); },
+         [](json& d) { (*FindById(d, "npc1"))["components"].erase(1); },
          "NPC[1] 'Person1' has no YCNPC", false},
         {"a card number outside the cards",
-         [](json& d) { (*cardcheck_test::FindById(d, "npc0"))["components"][1]["cardNumber"] = 9; },
+         [](json& d) { (*FindById(d, "npc0"))["components"][1]["cardNumber"] = 9; },
          "openMyCard(9)", false},
         {"three way points",
          [](json& d) { cardcheck_test::PlayerData(d)["movementPositions"].erase(3); },
@@ -314,7 +314,7 @@ TEST_F(CardCheckBench, BadDataIsReportedNotCrashed) {
 TEST_F(CardCheckBench, APressWithNobodyToJudgeIsReported) {
     json doc = cardcheck_test::MakeBench(Queue{{true, false}});
     cardcheck_test::PlayerData(doc)["canControl"] = true;
-    (*cardcheck_test::FindById(doc, "npc0"))["components"].erase(1);
+    (*FindById(doc, "npc0"))["components"].erase(1);
     Build(doc);
     log::Capture logs;
     Press("True");

@@ -32,60 +32,25 @@
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
 #include "platform/tween/tween_animation.h"
+#include "tests/support/level_fixture.h"
 
 namespace cartridge_test {
-
-// The game's own registration: every module, as the executable has them.
-inline void RegisterOnce() { RegisterGameModules(); }
 
 inline nlohmann::json ReadBench() {
     std::ifstream in(std::string(TA_TEST_DATA) + "/cartridge/bench.json");
     return nlohmann::json::parse(in);
 }
 
-// Depth-first search of a document for the object with this "id".
-inline nlohmann::json* FindById(nlohmann::json& o, const std::string& id) {
-    if (o.is_object()) {
-        if (o.value("id", "") == id) return &o;
-        for (const char* key : {"objects", "children"})
-            if (o.contains(key))
-                for (auto& c : o[key])
-                    if (auto* f = FindById(c, id)) return f;
-    } else if (o.is_array()) {
-        for (auto& c : o)
-            if (auto* f = FindById(c, id)) return f;
-    }
-    return nullptr;
-}
-
-class Bench : public ::testing::Test {
+class Bench : public GameTest {
   protected:
-    static constexpr float kDt = 1.f / 60.f;
+    // The benches keep the clock's defaults; the level tests install the project.
+    explicit Bench(bool installProject = false) : GameTest(installProject) {}
 
     void SetUp() override {
-        RegisterOnce();
-        eng::Clock::Reset();
-        eng::Screen::SetSize(1080, 1920);
-        eng::InputSystem::Get().Reset();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("cartridge-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        eng::SetUserDataDir(dataDir);
-        eng::Preferences::Open(dataDir);
-        eng::Analytics::Reset();
+        GameTest::SetUp();
         rt = std::make_unique<eng::Runtime>();
         rt->NewEmptyScene("cartridge-bench");
         doc = ReadBench();
-    }
-    void TearDown() override {
-        rt.reset();
-        eng::InputSystem::Get().Reset();
-        eng::Analytics::Reset();
-        eng::Preferences::Close();
-        eng::SetUserDataDir({});
-        std::filesystem::remove_all(dataDir);
     }
 
     // Builds the (possibly edited) document with random seed `seed`.
@@ -126,25 +91,12 @@ class Bench : public ::testing::Test {
     // A screen point where the ray meets nothing.
     eng::Vec2 Nowhere() const { return {60, 60}; }
 
-    void Frame(int n = 1) {
-        for (int k = 0; k < n; ++k) rt->Frame(kDt);
-    }
-    void Seconds(float s) { Frame(static_cast<int>(s / kDt + 0.5f)); }
-    // Runs frames until `done` holds (true) or `limit` seconds pass (false).
-    bool RunUntil(const std::function<bool()>& done, float limit = 10.f) {
-        for (int k = 0; k < static_cast<int>(limit / kDt); ++k) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
-    }
-
     // Pointer through the input system: a press held for this frame, then released.
     void Tap(eng::Vec2 at) {
         eng::InputSystem::Get().SetPointer(true, at);
-        Frame();
+        Frames();
         eng::InputSystem::Get().SetPointer(false, at);
-        Frame();
+        Frames();
     }
     void Hold(eng::Vec2 at) { eng::InputSystem::Get().SetPointer(true, at); }
     void Release() { eng::InputSystem::Get().SetPointer(false, eng::Input::mousePosition()); }
@@ -152,7 +104,7 @@ class Bench : public ::testing::Test {
     // The first press anywhere, then the lever once step 1 has begun, and
     // whatever the scene's tween events make of it.
     void PlayToStepTwo() {
-        Frame();
+        Frames();
         Tap(Nowhere());
         ASSERT_TRUE(RunUntil([&] { return player->i == 1; }, 5.f));
         Tap(ScreenOf("Lever"));
@@ -165,8 +117,6 @@ class Bench : public ::testing::Test {
         return false;
     }
 
-    std::filesystem::path dataDir;
-    std::unique_ptr<eng::Runtime> rt;
     nlohmann::json doc;
     YPlayer* player = nullptr;
 };

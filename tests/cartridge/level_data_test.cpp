@@ -20,24 +20,11 @@ namespace {
 
 class CartridgeLevel : public cartridge_test::Bench {
   protected:
-    void SetUp() override {
-        Bench::SetUp();
-        data::SetAssetRoot(TA_ASSET_DIR);
-        data::Install();
-    }
-    void TearDown() override {
-        Bench::TearDown();
-        data::SetAssetRoot(TA_ASSET_DIR);
-        Assets::ClearCache();
-    }
+    CartridgeLevel() : Bench(true) {}
 
     // Instantiates the level's template into the empty scene.
     GameObject* Instantiate() {
-        std::string error;
-        auto level = Assets::Get<Level>("levels/cartridge", &error);
-        EXPECT_TRUE(level && level->LevelGO) << error;
-        if (!level || !level->LevelGO) return nullptr;
-        GameObject* root = rt->scene().Instantiate(*level->LevelGO);
+        GameObject* root = InstantiateLevel("levels/cartridge");
         player = rt->scene().FindObjectOfType<YPlayer>();
         return root;
     }
@@ -74,7 +61,7 @@ TEST_F(CartridgeLevel, TheTemplateHoldsWhatTheLevelNeeds) {
     log::Capture logs;
     ASSERT_NE(Instantiate(), nullptr);
     ASSERT_NE(player, nullptr);
-    Frame();
+    Frames();
     EXPECT_FALSE(logs.Contains(LogLevel::Error, "")) << "no error line on the first frame";
 
     // Its own scale tween is a wait only if it sits at scale 1.
@@ -159,7 +146,7 @@ TEST_F(CartridgeLevel, TheTemplateHoldsWhatTheLevelNeeds) {
 // box to fall into.
 TEST_F(CartridgeLevel, EveryCartridgeCanBeReachedAndCanFall) {
     ASSERT_NE(Instantiate(), nullptr);
-    Frame();
+    Frames();
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);
     for (GameObject* c : Cartridges()) {
@@ -182,32 +169,10 @@ TEST_F(CartridgeLevel, EveryCartridgeCanBeReachedAndCanFall) {
 // the continue button while the end step's tweens are still pending: the next
 // level starts clean (not won, progress advanced once).
 TEST_F(CartridgeLevel, PlaysToTheWinAndContinueStartsTheNextLevelUntouched) {
-    // The frame's own main scene, from a copy of the game's data whose level
-    // list is emptied: the other mini-games are not part of this test.
-    const std::filesystem::path assets = dataDir / "assets";
-    std::filesystem::copy(TA_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
-    {
-        std::ifstream in(assets / "scenes/main.json");
-        nlohmann::json scene = nlohmann::json::parse(in);
-        for (auto& o : scene["objects"])
-            for (auto& c : o["components"])
-                if (c["type"] == "LevelManager") c["levels"] = nlohmann::json::array();
-        std::ofstream(assets / "scenes/main.json") << scene.dump();
-    }
-    data::SetAssetRoot(assets.string());
-    Assets::ClearCache();
-    std::shared_ptr<Level> cartridge = Assets::Get<Level>("levels/cartridge");
-    ASSERT_TRUE(cartridge);
-    rt->onSceneLoaded = [cartridge](Scene& scene) {
-        if (auto* lm = scene.FindObjectOfType<LevelManager>()) {
-            lm->testMode = true;
-            lm->levels.push_back(cartridge);
-            lm->currentLevelIndex = static_cast<int>(lm->levels.size()) - 1;
-        }
-    };
-    std::string error;
-    ASSERT_TRUE(rt->LoadScene("scenes/main", error)) << error;
-    Frame(2);
+    // The frame's own main scene, with only this level in its list.
+    UseMainSceneWithoutLevels();
+    LoadMainSceneWith(*rt, "levels/cartridge");
+    Frames(2);
     player = FindObjectOfType<YPlayer>();
     ASSERT_NE(player, nullptr);
 
@@ -242,7 +207,7 @@ TEST_F(CartridgeLevel, PlaysToTheWinAndContinueStartsTheNextLevelUntouched) {
     EXPECT_TRUE(Camera::main()->transform().GetChild(0).gameObject().activeSelf()) << "the win effect shows";
 
     // Continue at once, with many end-step tweens still to complete.
-    Frame(20);
+    Frames(20);
     auto cont = Ui::FindRect("ContinueButton");
     ASSERT_TRUE(cont);
     EXPECT_GT(TweenEngine::Get().activeCount(), 60) << "the end step keeps adding tweens that will win";

@@ -8,7 +8,6 @@
 
 using namespace eng;
 using cartridge_test::Bench;
-using cartridge_test::FindById;
 
 namespace {
 
@@ -28,7 +27,7 @@ TEST_F(CartridgeSteps, TheTypeIsOneIndexInAllThreeLists) {
         rt->NewEmptyScene("bench");
         doc = cartridge_test::ReadBench();
         Build(seed);
-        Frame();
+        Frames();
         const int k = player->randomValue();
         ASSERT_GE(k, 0);
         ASSERT_LT(k, 4);
@@ -53,7 +52,7 @@ TEST_F(CartridgeSteps, TheTypeIsOneIndexInAllThreeLists) {
 
 TEST_F(CartridgeSteps, TheFirstPressPoursAndASecondPressInStepZeroDoesNothing) {
     Build();
-    Frame();
+    Frames();
     Tap(Nowhere());
     EXPECT_TRUE(player->clicked0);
     EXPECT_FALSE(Any("t1").activeSelf());
@@ -85,7 +84,7 @@ TEST_F(CartridgeSteps, ALeverPressInStepZero) {
         rt->NewEmptyScene("bench");
         doc = cartridge_test::ReadBench();
         Build();
-        Frame();
+        Frames();
         if (!first) Tap(Nowhere());
         Seconds(0.5f);
         Tap(ScreenOf("Lever"));
@@ -99,7 +98,7 @@ TEST_F(CartridgeSteps, ALeverPressInStepZero) {
 
 TEST_F(CartridgeSteps, TheLeverPlaysItsTweensWhoseEventsOpenStepTwo) {
     Build();
-    Frame();
+    Frames();
     Tap(Nowhere());
     ASSERT_TRUE(RunUntil([&] { return player->i == 1; }, 5.f));
     const int k = player->randomValue();
@@ -129,7 +128,7 @@ TEST_F(CartridgeSteps, TheLeverPlaysItsTweensWhoseEventsOpenStepTwo) {
 TEST_F(CartridgeSteps, HoldingDropsOnlyInStepTwoAndEachCartridgeOnce) {
     log::Capture logs;
     Build();
-    Frame();
+    Frames();
     GameObject& first = Any("Cartridge0");
     // Held over a cartridge from the first press through steps 0 and 1.
     Hold(ScreenOf("Cartridge0"));
@@ -139,19 +138,19 @@ TEST_F(CartridgeSteps, HoldingDropsOnlyInStepTwoAndEachCartridgeOnce) {
     EXPECT_TRUE(first.CompareTag("Bullet"));
     EXPECT_TRUE(first.GetComponent<Rigidbody>()->isKinematic);
     Release();
-    Frame();
+    Frames();
     Tap(ScreenOf("Lever"));
     ASSERT_TRUE(RunUntil([&] { return player->i == 2; }, 3.f));
 
     // Over a collider that is not a cartridge: nothing.
     Hold(ScreenOf("Plate"));
-    Frame(10);
+    Frames(10);
     EXPECT_EQ(player->count, 0);
 
     // Over a cartridge for many frames: it drops once.
     const Vec3 where = first.transform().position();
     Hold(ScreenOf(where));
-    Frame(10);
+    Frames(10);
     EXPECT_EQ(player->count, 1);
     EXPECT_TRUE(first.CompareTag("Untagged"));
     EXPECT_EQ(first.transform().parent(), nullptr);
@@ -160,9 +159,9 @@ TEST_F(CartridgeSteps, HoldingDropsOnlyInStepTwoAndEachCartridgeOnce) {
 
     // Sweeping on to the next one drops it too, one per frame.
     Hold(ScreenOf("Cartridge1"));
-    Frame();
+    Frames();
     Hold(ScreenOf("Cartridge2"));
-    Frame();
+    Frames();
     EXPECT_EQ(player->count, 3);
     EXPECT_EQ(logs.Count(LogLevel::Info, "Vibrated Start. Intensity: Soft"), 3);
 }
@@ -175,10 +174,10 @@ TEST_F(CartridgeSteps, ADroppedCartridgeFallsAtTenUnitsPerSecond) {
     GameObject& c = Any("Cartridge3");
     const float y0 = c.transform().position().y;
     Hold(ScreenOf("Cartridge3"));
-    Frame();
+    Frames();
     ASSERT_EQ(player->count, 1);
     Release();
-    Frame(6);  // five physics steps: 0.1 s at about 10 units/s, plus a little gravity
+    Frames(6);  // five physics steps: 0.1 s at about 10 units/s, plus a little gravity
     const float fell = y0 - c.transform().position().y;
     EXPECT_GT(fell, 0.9f);
     EXPECT_LT(fell, 1.3f);
@@ -190,16 +189,16 @@ TEST_F(CartridgeSteps, TheTwentyFifthDropStartsTheEndStepOnTheNextFrame) {
     PlayToStepTwo();
     player->count = 23;
     Hold(ScreenOf("Cartridge0"));
-    Frame();
+    Frames();
     ASSERT_EQ(player->count, 24);
-    Frame(3);
+    Frames(3);
     EXPECT_FALSE(TweensPlaying("Kutu")) << "24 drops do not end the level";
 
     Hold(ScreenOf("Cartridge1"));
-    Frame();
+    Frames();
     ASSERT_EQ(player->count, 25);
     EXPECT_FALSE(TweensPlaying("Kutu")) << "the end step runs before the drop of the same frame";
-    Frame();
+    Frames();
     EXPECT_TRUE(TweensPlaying("Kutu"));
     Release();
 
@@ -216,7 +215,7 @@ TEST_F(CartridgeSteps, TheTwentyFifthDropStartsTheEndStepOnTheNextFrame) {
 
 TEST_F(CartridgeSteps, ControlFalseFreezesTapsAndDropsButNotTheEndStep) {
     Build(1, true);
-    Frame();
+    Frames();
     std::string error;
     ASSERT_TRUE(Registry::Get().Call(*player, "Control", false, &error)) << error;
     Tap(Nowhere());
@@ -230,13 +229,13 @@ TEST_F(CartridgeSteps, ControlFalseFreezesTapsAndDropsButNotTheEndStep) {
 
     player->Control(false);
     Hold(ScreenOf("Cartridge0"));
-    Frame(10);
+    Frames(10);
     EXPECT_EQ(player->count, 0);
     EXPECT_TRUE(Any("Cartridge0").CompareTag("Bullet"));
     Release();
 
     player->count = 25;
-    Frame(2);
+    Frames(2);
     EXPECT_TRUE(TweensPlaying("Kutu"));
     Seconds(3.5f);
     EXPECT_EQ(GameManager::Instance->state, GameManager::GameState::Win);
@@ -250,7 +249,7 @@ TEST_F(CartridgeSteps, WithoutIncreaseIStepTwoNeverBegins) {
             if (calls[c]["call"] == "IncreaseI") calls.erase(c);
     }
     Build();
-    Frame();
+    Frames();
     Tap(Nowhere());
     ASSERT_TRUE(RunUntil([&] { return player->i == 1; }, 5.f));
     Tap(ScreenOf("Lever"));
@@ -258,7 +257,7 @@ TEST_F(CartridgeSteps, WithoutIncreaseIStepTwoNeverBegins) {
     EXPECT_EQ(player->i, 1);
     EXPECT_TRUE(Any("t3").activeSelf()) << "the other events still ran";
     Hold(ScreenOf("Cartridge0"));
-    Frame(20);
+    Frames(20);
     EXPECT_EQ(player->count, 0);
 }
 
@@ -304,15 +303,15 @@ TEST_F(CartridgeSteps, MissingDataIsAnErrorLineNotACrash) {
         c.edit(doc);
         log::Capture logs;
         Build();
-        Frame();
+        Frames();
         Tap(Nowhere());
         ASSERT_TRUE(RunUntil([&] { return player->i == 1; }, 5.f));
         Tap(ScreenOf("Lever"));
         ASSERT_TRUE(RunUntil([&] { return player->i == 2; }, 3.f));
         Hold(ScreenOf("Cartridge0"));
-        Frame(5);
+        Frames(5);
         Release();
-        Frame();
+        Frames();
         EXPECT_TRUE(logs.Contains(LogLevel::Error, c.fragment));
         int errorsNamingIt = 0;
         for (const LogLine& l : logs.lines())

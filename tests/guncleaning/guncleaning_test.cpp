@@ -7,9 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/game_manager.h"
-#include "frame/register.h"
 #include "minigames/guncleaning/gun_clean_controller.h"
-#include "minigames/guncleaning/register.h"
 #include "minigames/guncleaning/skin_making_game_controller.h"
 #include "minigames/guncleaning/weapon_detail.h"
 #include "platform/core/assets.h"
@@ -26,8 +24,7 @@
 #include "platform/services/data_dir.h"
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
-#include "tests/support/temp_dir.h"
-#include "toolkit/register.h"
+#include "tests/support/level_fixture.h"
 #include "weapons/stored_skin.h"
 
 using nlohmann::json;
@@ -35,7 +32,6 @@ using State = SkinMakingGameController::State;
 
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
 const eng::Vec2 kStickCentre{540, 340};  // the fixture joystick: 400 px across at the bottom
 constexpr float kStickRadius = 200;
 
@@ -149,30 +145,12 @@ json SceneDoc(const Fixture& f) {
     return doc;
 }
 
-class GunCleaning : public ::testing::Test {
+class GunCleaning : public GameTest {
 protected:
     void SetUp() override {
-        eng::SetUserDataDir(dir.path.string());
-        eng::Preferences::Open(dir.path);
-        eng::Clock::Reset();
-        eng::InputSystem::Get().Reset();
-        eng::Screen::SetSize(1080, 1920);
+        GameTest::SetUp();
         eng::Random::Seed(5);
-        eng::RegisterPlatformComponents();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            eng::Registry& r = eng::Registry::Get();
-            RegisterToolkitComponents(r);
-            RegisterFrameComponents(r);
-            RegisterGunCleaningComponents(r);
-        }
-        eng::data::Install();
         rt = std::make_unique<eng::Runtime>();
-    }
-    void TearDown() override {
-        rt.reset();
-        eng::Preferences::Close();
     }
 
     // Builds the fixture and runs its first frame.
@@ -185,9 +163,6 @@ protected:
         gc = scene.FindObjectOfType<GunCleanController>();
         wd = scene.FindObjectOfType<WeaponDetail>();
         Frames(1);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) rt->Frame(kDt);
     }
     // Holds the joystick at axes (h, v) for the coming frames.
     void Stick(float h, float v) { eng::InputSystem::Get().SetPointer(true, kStickCentre + eng::Vec2(h, v) * kStickRadius); }
@@ -216,8 +191,6 @@ protected:
     }
     int VibrationLines(const eng::log::Capture& cap) { return cap.Count("Vibrated Start. Intensity: Soft"); }
 
-    TempDir dir;
-    std::unique_ptr<eng::Runtime> rt;
     SkinMakingGameController* smc = nullptr;
     GunCleanController* gc = nullptr;
     WeaponDetail* wd = nullptr;

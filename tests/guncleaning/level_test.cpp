@@ -30,7 +30,7 @@
 #include "platform/services/data_dir.h"
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/level_fixture.h"
 #include "weapons/looks.h"
 #include "weapons/stored_skin.h"
 
@@ -46,34 +46,9 @@ struct Played {
     int progressRestarts = 0;   // times it fell back (a new phase)
 };
 
-class GunCleaningLevel : public ::testing::Test {
+class GunCleaningLevel : public GameTest {
 protected:
-    void SetUp() override {
-        eng::SetUserDataDir(dir.path.string());
-        eng::Preferences::Open(dir.path);
-        eng::Clock::Reset();
-        eng::InputSystem::Get().Reset();
-        eng::Screen::SetSize(1080, 1920);
-        RegisterGameModules();
-        eng::data::Install();
-    }
-    void TearDown() override { eng::Preferences::Close(); }
-
-    // Loads the main scene with the gun-cleaning level in test mode.
-    void Load(eng::Runtime& rt) {
-        rt.onSceneLoaded = [](eng::Scene& scene) {
-            auto* lm = scene.FindObjectOfType<LevelManager>();
-            ASSERT_TRUE(lm);
-            std::string err;
-            auto level = eng::Assets::Get<Level>("levels/guncleaning", &err);
-            ASSERT_TRUE(level) << err;
-            lm->testMode = true;
-            lm->levels.push_back(level);
-            lm->currentLevelIndex = static_cast<int>(lm->levels.size()) - 1;
-        };
-        std::string err;
-        ASSERT_TRUE(rt.LoadScene("scenes/main", err)) << err;
-    }
+    void Load(eng::Runtime& rt) { LoadMainSceneWith(rt, "levels/guncleaning"); }
 
     Played Play(uint64_t seed) {
         eng::Random::Seed(seed);
@@ -82,20 +57,17 @@ protected:
         BotRunner bot(false, seed);
         Played p;
         float last = 0;
-        for (int i = 0; i < 600; ++i) {
-            bot.BeforeFrame();
-            rt.Frame(1.f / 60.f);
+        const BotPlay run = PlayBot(rt, bot, 1.f / 60.f, 600, [&](int) {
             if (auto* bar = rt.scene().FindObjectOfType<CleaningProgress>()) {
                 const float share = bar->share();
                 p.progressMidFrames += share > 0 && share < 1 ? 1 : 0;
                 p.progressRestarts += share < last - 0.5f ? 1 : 0;
                 last = share;
             }
-            if (bot.AfterFrame() == BotRunner::Outcome::Won) {
-                p.won = true;
-                p.frames = i + 1;
-                break;
-            }
+        });
+        if (run.outcome == BotRunner::Outcome::Won) {
+            p.won = true;
+            p.frames = run.frames;
         }
         EXPECT_EQ(bot.level(), "guncleaning") << bot.error();
         if (auto* bar = rt.scene().FindObjectOfType<CleaningProgress>()) p.progress = bar->share();
@@ -109,8 +81,6 @@ protected:
         }
         return p;
     }
-
-    TempDir dir;
 };
 
 TEST_F(GunCleaningLevel, BotWinsThroughTheJoystickAndTheSkinIsStored) {

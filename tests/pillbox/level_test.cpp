@@ -257,8 +257,9 @@ TEST_F(PillboxLevel, TheBotWinsThroughTheJoystickForEachSeed) {
             // ... into the show's view.
             const eng::Vec3 p = eng::Camera::main()->WorldToScreenPoint(Obj(b).transform().position());
             EXPECT_TRUE(p.z > 0 && p.x > 0.1f * eng::Screen::width() && p.x < 0.9f * eng::Screen::width()) << b;
-            // (under the win panel, which covers the middle of the screen)
-            EXPECT_TRUE(p.y > 0.02f * eng::Screen::height() && p.y < 0.26f * eng::Screen::height()) << b;
+            // (between the win panel with its coin row at the bottom and the sign at the top,
+            // clear of the joystick while the show plays)
+            EXPECT_TRUE(p.y > 0.38f * eng::Screen::height() && p.y < 0.69f * eng::Screen::height()) << b;
         }
         std::printf("seed %llu: won in %d frames (%.1f s)\n", static_cast<unsigned long long>(seed), frames,
                     frames / 60.f);

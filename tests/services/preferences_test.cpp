@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/preferences.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/temp_dir.h"
 
 using namespace eng;
@@ -256,29 +257,15 @@ TEST_F(PreferencesTest, LockedStoreIsLeftAloneNotSetAside) {
 // A child process writes in a loop and reports each completed write through
 // a pipe; it is killed mid-loop. Every reported write must be readable.
 TEST_F(PreferencesTest, SurvivesKillDuringWrites) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
-        log::SetConsoleEnabled(false);
+    const KilledChild child = KillMidWork(60, [&](const auto& report) {
         Preferences p(dir.path);
         for (int32_t i = 0;; ++i) {
             if (!p.SetInt("key" + std::to_string(i), i) || !p.SetString("last", std::to_string(i))) _exit(3);
-            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+            report(i);
         }
-    }
-    close(fds[1]);
-    std::vector<int32_t> reported;
-    int32_t v;
-    while (reported.size() < 60 && read(fds[0], &v, sizeof v) == sizeof v) reported.push_back(v);
-    kill(pid, SIGKILL);
-    while (read(fds[0], &v, sizeof v) == sizeof v) reported.push_back(v);
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    });
+    ASSERT_TRUE(child.killed) << child.how;
+    const std::vector<int32_t>& reported = child.reported;
     ASSERT_GE(reported.size(), 60u);
 
     log::Capture capture;
@@ -549,31 +536,17 @@ TEST_F(PreferenceBatchTest, BatchThatCannotBeWrittenChangesNothing) {
 // killed mid-loop: the flags on disk are exactly those the stored balance
 // paid for, and every reported batch is there.
 TEST_F(PreferenceBatchTest, KillBetweenBatchesLosesNoHalfBatch) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
-        log::SetConsoleEnabled(false);
+    const KilledChild child = KillMidWork(40, [&](const auto& report) {
         Preferences p(dir.path);
         for (int32_t i = 0;; ++i) {
             if (!p.Write({PreferenceWrite::Int("spent", i + 1),
                           PreferenceWrite::Int("flag" + std::to_string(i), 1)}))
                 _exit(3);
-            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+            report(i);
         }
-    }
-    close(fds[1]);
-    std::vector<int32_t> reported;
-    int32_t v;
-    while (reported.size() < 40 && read(fds[0], &v, sizeof v) == sizeof v) reported.push_back(v);
-    kill(pid, SIGKILL);
-    while (read(fds[0], &v, sizeof v) == sizeof v) reported.push_back(v);
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    });
+    ASSERT_TRUE(child.killed) << child.how;
+    const std::vector<int32_t>& reported = child.reported;
     ASSERT_GE(reported.size(), 40u);
 
     Preferences p(dir.path);

@@ -32,37 +32,14 @@
 #include "platform/services/data_dir.h"
 #include "platform/services/preferences.h"
 #include "platform/services/random.h"
-#include "tests/support/temp_dir.h"
+#include "shop/looks.h"
+#include "tests/support/level_fixture.h"
 
 namespace {
 
-class ShooterLevel : public ::testing::Test {
+class ShooterLevel : public GameTest {
 protected:
-    void SetUp() override {
-        eng::SetUserDataDir(dir.path.string());
-        eng::Preferences::Open(dir.path);
-        eng::Clock::Reset();
-        eng::InputSystem::Get().Reset();
-        eng::Screen::SetSize(1080, 1920);
-        RegisterGameModules();
-        eng::data::Install();
-    }
-    void TearDown() override { eng::Preferences::Close(); }
-
-    void Load(eng::Runtime& rt) {
-        rt.onSceneLoaded = [](eng::Scene& scene) {
-            auto* lm = scene.FindObjectOfType<LevelManager>();
-            ASSERT_TRUE(lm);
-            std::string err;
-            auto level = eng::Assets::Get<Level>("levels/shooter", &err);
-            ASSERT_TRUE(level) << err;
-            lm->testMode = true;
-            lm->levels.push_back(level);
-            lm->currentLevelIndex = static_cast<int>(lm->levels.size()) - 1;
-        };
-        std::string err;
-        ASSERT_TRUE(rt.LoadScene("scenes/main", err)) << err;
-    }
+    void Load(eng::Runtime& rt) { LoadMainSceneWith(rt, "levels/shooter"); }
 
     // Plays until the bot wins or loses; the outcome, after `after` more frames.
     BotRunner::Outcome Play(eng::Runtime& rt, bool lose, uint64_t seed, float dt, int* frames = nullptr,
@@ -70,23 +47,14 @@ protected:
         eng::Random::Seed(seed);
         Load(rt);
         BotRunner bot(lose, seed);
-        const int limit = static_cast<int>(40.f / dt);
-        for (int i = 0; i < limit; ++i) {
-            bot.BeforeFrame();
-            rt.Frame(dt);
-            BotRunner::Outcome o = bot.AfterFrame();
-            if (o != BotRunner::Outcome::Playing) {
-                if (frames) *frames = i + 1;
-                for (int k = 0; k < after; ++k) rt.Frame(dt);
-                return o;
-            }
-        }
-        return BotRunner::Outcome::Playing;
+        const BotPlay p = PlayBot(rt, bot, dt, static_cast<int>(40.f / dt));
+        if (p.outcome == BotRunner::Outcome::Playing) return p.outcome;
+        if (frames) *frames = p.frames;
+        for (int k = 0; k < after; ++k) rt.Frame(dt);
+        return p.outcome;
     }
 
     static std::vector<Enemy*> Enemies(eng::Scene& s) { return s.FindObjectsOfType<Enemy>(); }
-
-    TempDir dir;
 };
 
 TEST_F(ShooterLevel, DataPutsTheConstantsWhereThePlayerNeedsThem) {
@@ -180,6 +148,30 @@ TEST_F(ShooterLevel, BodiesOfOneColourShareOneMaterialSoTheyDrawTogether) {
     EXPECT_NE(*soldier_uniform.begin(), *enemy_uniform.begin());
 }
 
+// In the frame's main scene the crosshair wears the store's selection: a new
+// player's is the first crosshair of the catalogue, and a choice made in the
+// store shows at the next run.
+TEST_F(ShooterLevel, TheCrosshairWearsTheStoresSelection) {
+    for (const char* chosen : {"", "Ice Sight"}) {
+        SCOPED_TRACE(*chosen ? chosen : "a new player");
+        if (*chosen) {
+            eng::Preferences::Get().SetInt(std::string("shop.item.") + chosen, 1);
+            eng::Preferences::Get().SetString("selectedItem", chosen);
+        }
+        eng::Runtime rt;
+        Load(rt);
+        rt.Frame(1.f / 60.f);
+        eng::GameObject* target = rt.scene().FindWithTag("Target", true);
+        TargetControl* tc = target ? target->GetComponent<TargetControl>() : nullptr;
+        ASSERT_TRUE(tc && tc->crosshair.get());
+        const std::string item = eng::Preferences::Get().GetString("selectedItem");
+        EXPECT_EQ(item, *chosen ? chosen : "Red Dot");
+        auto* ring = tc->crosshair->GetComponentInChildren<eng::MeshRenderer>(true);
+        ASSERT_TRUE(ring);
+        EXPECT_EQ(ring->material().color(), shop::ItemLookOf(item)->color);
+    }
+}
+
 TEST_F(ShooterLevel, TheDragHintShowsWhileAimingUntilTheFirstDrag) {
     eng::Random::Seed(1);
     eng::Runtime rt;
@@ -196,14 +188,11 @@ TEST_F(ShooterLevel, TheDragHintShowsWhileAimingUntilTheFirstDrag) {
     CharacterControl* cc = rt.scene().FindObjectOfType<CharacterControl>();
     int shownAt = -1, goneAt = -1;
     bool shownLater = false;
-    for (int i = 0; i < 1200; ++i) {
-        bot.BeforeFrame();
-        rt.Frame(1.f / 60.f);
-        if (bot.AfterFrame() != BotRunner::Outcome::Playing) break;
+    PlayBot(rt, bot, 1.f / 60.f, 1200, [&](int i) {
         if (hint()->activeSelf() && shownAt < 0) shownAt = i;
         if (shownAt >= 0 && goneAt < 0 && !hint()->activeSelf()) goneAt = i;
         if (goneAt >= 0 && cc->stage > 1 && hint()->activeSelf()) shownLater = true;
-    }
+    });
     EXPECT_GE(shownAt, 0);
     EXPECT_GT(goneAt, shownAt);
     EXPECT_FALSE(shownLater);  // dismissed by the first drag, for good

@@ -32,23 +32,9 @@
 #include "platform/services/analytics.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/preferences.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/level_fixture.h"
 
 namespace shooter_test {
-
-inline nlohmann::json* FindById(nlohmann::json& o, const std::string& id) {
-    if (o.is_object()) {
-        if (o.value("id", "") == id) return &o;
-        for (const char* key : {"objects", "children"})
-            if (o.contains(key))
-                for (auto& c : o[key])
-                    if (auto* f = FindById(c, id)) return f;
-    } else if (o.is_array()) {
-        for (auto& c : o)
-            if (auto* f = FindById(c, id)) return f;
-    }
-    return nullptr;
-}
 
 // The first component of `type` on the object `id` of a document.
 inline nlohmann::json& ComponentOf(nlohmann::json& doc, const std::string& id, const std::string& type) {
@@ -59,29 +45,14 @@ inline nlohmann::json& ComponentOf(nlohmann::json& doc, const std::string& id, c
     throw std::runtime_error("no " + type + " on " + id);
 }
 
-class Rig : public ::testing::Test {
+class Rig : public GameTest {
 protected:
-    static constexpr float kDt = 1.f / 60.f;
-
     void SetUp() override {
-        RegisterGameModules();
-        eng::data::Install();
-        eng::Clock::Reset();
-        eng::Screen::SetSize(1080, 1920);
-        eng::InputSystem::Get().Reset();
-        eng::SetUserDataDir(dir.path.string());
-        eng::Preferences::Open(dir.path);
-        eng::Analytics::Reset();
+        GameTest::SetUp();
         rt = std::make_unique<eng::Runtime>();
         rt->NewEmptyScene("shooter-rig");
         std::ifstream in(std::string(TA_TEST_DATA) + "/shooter/rig.json");
         doc = nlohmann::json::parse(in);
-    }
-    void TearDown() override {
-        rt.reset();
-        eng::InputSystem::Get().Reset();
-        eng::Analytics::Reset();
-        eng::Preferences::Close();
     }
 
     // Moves an object of the document before the build.
@@ -91,14 +62,11 @@ protected:
         eng::BuildResult r = eng::BuildObjects(rt->scene(), doc, "shooter/rig.json");
         ASSERT_TRUE(r.ok()) << r.Message();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) rt->Frame(kDt);
-    }
     // Frames until `done` holds (at most `limit`); true if it did.
     bool Until(const std::function<bool()>& done, int limit = 600) {
         for (int i = 0; i < limit; ++i) {
             if (done()) return true;
-            rt->Frame(kDt);
+            Frames();
         }
         return done();
     }
@@ -143,8 +111,6 @@ protected:
         return c;
     }
 
-    TempDir dir;
-    std::unique_ptr<eng::Runtime> rt;
     nlohmann::json doc;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/assets.h"
 #include "platform/render/mesh_renderer.h"
+#include "shop/looks.h"
 #include "weapons/stored_skin.h"
 
 using namespace shooter_test;
@@ -296,6 +297,47 @@ TEST_F(Rig, TheCrosshairGlowsGreenOnAnEnemyAndRedOff) {
     Frames(2);
     EXPECT_FALSE(tc().isHit);
     EXPECT_EQ(CrosshairColor(*this), kRed);
+}
+
+// The crosshair item chosen in the store colours the crosshair off target;
+// on an enemy it glows green, or white when the chosen colour is itself
+// close to green. Nothing chosen, a charm or an unknown name: red.
+TEST_F(Rig, TheCrosshairWearsTheColourChosenInTheStore) {
+    const eng::Color kWhite = eng::Color::White();
+    struct Case {
+        const char* selected;  // the stored "selectedItem"; nullptr: none
+        std::optional<eng::Color> off;  // nullopt: the chosen item's own look colour
+        eng::Color on;
+    } cases[] = {
+        {nullptr, kRed, kGreen},
+        {"Ice Sight", std::nullopt, kGreen},
+        {"Red Dot", std::nullopt, kGreen},
+        {"Lime Sight", std::nullopt, kWhite},
+        {"Gold Star", kRed, kGreen},     // a charm has no crosshair colour
+        {"No Such Item", kRed, kGreen},  // left from an older catalogue
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected ? c.selected : "nothing selected");
+        SetUp();
+        if (c.selected) eng::Preferences::Get().SetString("selectedItem", c.selected);
+        const eng::Color off = c.off ? *c.off : shop::ItemLookOf(c.selected)->color;
+        Place("e1", {0.8f, 0, 7});
+        Build();
+        Frames(1);
+        EXPECT_EQ(CrosshairColor(*this), off);
+        EXPECT_EQ(Obj("Laser").GetComponent<eng::MeshRenderer>()->material().color(), off);
+        eng::GameObject& cross = Obj("Crosshair");
+        const Vec3 z = cross.transform().position();
+        cross.transform().SetPosition({0.8f, 1.0f, z.z});
+        Frames(2);
+        ASSERT_TRUE(tc().isHit);
+        EXPECT_EQ(CrosshairColor(*this), c.on);
+        EXPECT_EQ(Obj("Ring").GetComponent<eng::MeshRenderer>()->material().GetColor("_EmissionColor"), c.on);
+        cross.transform().SetPosition({-1.5f, 1.0f, z.z});
+        Frames(2);
+        EXPECT_EQ(CrosshairColor(*this), off) << "back off target";
+        TearDown();
+    }
 }
 
 TEST_F(Rig, ShownAgainForTheNextStageTheCrosshairStartsOffTarget) {

@@ -1,7 +1,3 @@
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 
 #include "platform/core/log.h"
@@ -10,6 +6,7 @@
 #include "shop/looks.h"
 #include "shop/shop_keys.h"
 #include "shop_fixture.h"
+#include "tests/support/killed_child.h"
 
 using namespace eng;
 using Type = Item::ItemType;
@@ -404,32 +401,17 @@ TEST_F(ShopTest, KillBetweenChargeAndUnlockLosesNothing) {
     const int start = 100000;
     prefs().SetInt("coins", start);
     Preferences::Close();  // the child opens its own connection
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
-        log::SetConsoleEnabled(false);
+    const KilledChild child = KillMidWork(30, [&](const auto& report) {
         Preferences::Open(dir.path);
         ShopSystem& shop = MakeShop(many, nlohmann::json::array());
         for (int32_t i = 0; i < 400; ++i) {
             shop.BuyCharacter(shop.characters[i]);
             if (!shop.characters[i].isUnlocked) _exit(3);
-            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+            report(i);
         }
-        _exit(5);
-    }
-    close(fds[1]);
-    std::vector<int32_t> reported;
-    int32_t v;
-    while (reported.size() < 30 && read(fds[0], &v, sizeof v) == sizeof v) reported.push_back(v);
-    kill(pid, SIGKILL);
-    while (read(fds[0], &v, sizeof v) == sizeof v) reported.push_back(v);
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    });
+    ASSERT_TRUE(child.killed) << child.how;
+    const std::vector<int32_t>& reported = child.reported;
     ASSERT_GE(reported.size(), 30u);
 
     Preferences::Open(dir.path);

@@ -271,9 +271,11 @@ TAN_H = TAN_V * SCREEN_ASPECT
 FIT_X = 0.9                # |ndc x| allowed for the play
 FIT_Y = (-0.6, 0.34)       # ndc y allowed: above the joystick, below the sign
 SHOW_PITCH = 24.0
-# The show puts the turning cans in the band under the win panel, where
-# they stay in sight once the level is won.
-SHOW_FIT_Y = (-0.94, -0.52)
+# The show puts the turning cans in the free band between the sign and the
+# frame's win panel (anchored to the bottom, with the coin row on top of it),
+# clear of the joystick while the show plays, so they stay in sight from the
+# rise to the turning after the win.
+SHOW_FIT_Y = (-0.16, 0.34)
 SHOW_FIT_X = 0.8
 SIGN_DEPTH = 3.0           # the sign, a child of the camera
 SIGN_NDC_Y = 0.55
