@@ -17,6 +17,7 @@
 // count per frame:
 //   TA_BENCH_FRAMES=100 valgrind --tool=callgrind build/bench/guncleaning_bench --benchmark_filter=Frame/1
 //   TA_BENCH_FRAMES=300 ... (same), then (total(300) - total(100)) / 200.
+#include "bench/baselines.h"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -47,17 +48,7 @@
 
 namespace {
 
-double MemcpyMicros() {
-    std::vector<uint8_t> a(1024 * 1024 * 4, 1), b(a.size());
-    double best = 1e30;
-    for (int i = 0; i < 20; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-        best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+using bench::MemcpyMicros;
 
 double PeakRssMb() {
     rusage u{};

@@ -7,6 +7,7 @@
 // The stroke is the gun-cleaning tool's: 0.16 in front of the face (so a
 // sphere of radius 0.27 paints a disc of about 0.22 on it), moving about
 // 0.03 a frame; radii 0.2, 0.27 (the level's) and 0.35.
+#include "bench/baselines.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -134,17 +135,7 @@ void BM_PaintStrokeFullScan(benchmark::State& state) { PaintStrokes<false>(state
 BENCHMARK(BM_PaintStrokeGrid)->ArgsProduct({{20, 27, 35}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintStrokeFullScan)->ArgsProduct({{20, 27, 35}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
-double MemcpyMicros() {
-    std::vector<uint8_t> a(1024 * 1024 * 4, 1), b(a.size());
-    double best = 1e30;
-    for (int i = 0; i < 20; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-        best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
+using bench::MemcpyMicros;
 
 void BM_PaintBake1024(benchmark::State& state) {
     auto mesh = SlabMesh();
