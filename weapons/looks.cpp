@@ -27,12 +27,20 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
 float Hash01(uint32_t x, uint32_t y, uint32_t seed) { return (Hash(x, y, seed) & 0xffffff) / 16777215.f; }
 
 // Smooth value noise that tiles with `period` cells.
+// floor() for the non-negative coordinates the looks use, without the library call.
+inline float Floor(float x) {
+    if (x >= 0.f && x < 8388608.f) return static_cast<float>(static_cast<int>(x));
+    return std::floor(x);
+}
 float Noise(float x, float y, int period, uint32_t seed) {
-    const float fx = std::floor(x), fy = std::floor(y);
+    const float fx = Floor(x), fy = Floor(y);
     const float tx = x - fx, ty = y - fy;
     const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-    // The lattice corners wrapped into 0..period-1 (one division per axis).
+    // The lattice corners wrapped into 0..period-1; the looks stay within two
+    // periods, so most need no division.
     auto wrap = [period](int i) {
+        if (i >= 0 && i < period) return i;
+        if (i >= period && i < 2 * period) return i - period;
         const int r = i % period;
         return r < 0 ? r + period : r;
     };
