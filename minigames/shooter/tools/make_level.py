@@ -249,7 +249,8 @@ def hinge(connected, lower, upper, axis=(1, 0, 0)):
             "axis": list(axis), "lowerLimit": lower, "upperLimit": upper}
 
 
-def capsule_limb(name, ref, kind, length, radius, position, joint, look, layer, children=(), extra_parts=()):
+def capsule_limb(name, ref, kind, length, radius, position, joint, look, layer, children=(), extra_parts=(),
+                 segments=12):
     """A limb hanging from its pivot along -Y: collider, body, joint and model."""
     o = node(name, position, children=list(extra_parts) + list(children), id=ref, layer=layer)
     o["components"] = [
@@ -257,25 +258,36 @@ def capsule_limb(name, ref, kind, length, radius, position, joint, look, layer, 
         limb_body(kind),
         joint,
     ]
-    o["children"] = [part("Model", mesh("capsule", radius, length, 12), look, (0, -length / 2, 0), id=ref + "Model")] + \
+    o["children"] = [part("Model", mesh("capsule", radius, length, segments), look, (0, -length / 2, 0), id=ref + "Model")] + \
         o.get("children", [])
     return o
 
 
-def skeleton(prefix, layer, look, with_rifle):
+# Segment counts of a body's round parts. The soldier stands two units in
+# front of the camera and fills the lower screen: full roundness. Enemies are
+# never nearer than about nine units while they stand (a head is some 11 px
+# across at 540x960) and pass below the frame's edge at about four once down,
+# so they take far fewer segments with the same silhouette at that size.
+NEAR_DETAIL = {"head": 24, "hand": 12, "limb": 12, "brim": 24, "torso": 2}
+FAR_DETAIL = {"head": 16, "hand": 8, "limb": 10, "brim": 16, "torso": 1}
+
+
+def skeleton(prefix, layer, look, with_rifle, detail=NEAR_DETAIL):
     """The eleven limbs. Returns (pelvis object, ids of the look groups)."""
     p = prefix
+    seg = detail
     groups = {"uniform": [], "vest": [], "skin": [], "helmet": [], "boots": []}
 
     def limb(name, kind, length, radius, position, joint, group, children=(), extra=()):
         ref = p + name
         groups[group].append(ref + "Model")
-        return capsule_limb(name, ref, kind, length, radius, position, joint, look, layer, children, extra)
+        return capsule_limb(name, ref, kind, length, radius, position, joint, look, layer, children, extra,
+                            seg["limb"])
 
     # Arms: children of the aim pivot at shoulder height (the aim solver turns it).
     arms = []
     for side, sx in (("R", 1), ("L", -1)):
-        hand = part("Hand", mesh("sphere", 0.055, 12), look, (0, -LOWER_ARM - 0.02, 0), id=p + "Hand" + side)
+        hand = part("Hand", mesh("sphere", 0.055, seg["hand"]), look, (0, -LOWER_ARM - 0.02, 0), id=p + "Hand" + side)
         groups["skin"].append(p + "Hand" + side)
         lower = limb("LowerArm" + side, "LowerArm", LOWER_ARM, 0.05, (0, -UPPER_ARM, 0),
                      hinge(p + "UpperArm" + side, -140, 0), "uniform", extra=[hand])
@@ -287,13 +299,13 @@ def skeleton(prefix, layer, look, with_rifle):
         aim_children += with_rifle
 
     head_parts = [
-        part("Helmet", mesh("sphere", 0.15), look, (0, 0.16, 0.0), scale=vec(1, 0.8, 1.05), id=p + "Helmet"),
-        part("Brim", mesh("cylinder", 0.165, 0.03), look, (0, 0.14, 0.01), id=p + "Brim"),
+        part("Helmet", mesh("sphere", 0.15, seg["head"]), look, (0, 0.16, 0.0), scale=vec(1, 0.8, 1.05), id=p + "Helmet"),
+        part("Brim", mesh("cylinder", 0.165, 0.03, seg["brim"]), look, (0, 0.14, 0.01), id=p + "Brim"),
         part("Goggles", mesh("roundedbox", 0.2, 0.05, 0.06, 0.02, 1), "goggles", (0, 0.1, 0.11)),
     ]
     groups["helmet"] += [p + "Helmet", p + "Brim"]
     head = node("Head", (0, CHEST[1] + 0.04, 0), id=p + "Head", layer=layer, children=[
-        part("Model", mesh("sphere", 0.12), look, (0, 0.1, 0), id=p + "HeadModel")] + head_parts)
+        part("Model", mesh("sphere", 0.12, seg["head"]), look, (0, 0.1, 0), id=p + "HeadModel")] + head_parts)
     head["components"] = [
         {"type": "SphereCollider", "radius": 0.13, "center": [0, 0.1, 0]},
         limb_body("Head"),
@@ -302,9 +314,9 @@ def skeleton(prefix, layer, look, with_rifle):
     groups["skin"].append(p + "HeadModel")
 
     chest = node("Chest", (0, 0.08, 0), id=p + "Chest", layer=layer, children=[
-        part("Model", mesh("roundedbox", CHEST[0], CHEST[1], CHEST[2], 0.07, 2), look, (0, CHEST[1] / 2, 0),
+        part("Model", mesh("roundedbox", CHEST[0], CHEST[1], CHEST[2], 0.07, seg["torso"]), look, (0, CHEST[1] / 2, 0),
              id=p + "ChestModel"),
-        part("Vest", mesh("roundedbox", CHEST[0] + 0.04, CHEST[1] * 0.62, CHEST[2] + 0.05, 0.06, 2), look,
+        part("Vest", mesh("roundedbox", CHEST[0] + 0.04, CHEST[1] * 0.62, CHEST[2] + 0.05, 0.06, seg["torso"]), look,
              (0, CHEST[1] * 0.45, 0), id=p + "Vest"),
         head,
         node("AimPivot", (0, CHEST[1] - 0.06, 0), id=p + "AimPivot", children=aim_children),
@@ -328,7 +340,7 @@ def skeleton(prefix, layer, look, with_rifle):
                          ball(p + "Pelvis", 30, 75, 20), "uniform", children=[shin]))
 
     pelvis = node("Pelvis", (0, PELVIS_Y, 0), id=p + "Pelvis", layer=layer, children=[
-        part("Model", mesh("roundedbox", 0.34, 0.2, 0.22, 0.06, 2), look, (0, 0, 0), id=p + "PelvisModel"),
+        part("Model", mesh("roundedbox", 0.34, 0.2, 0.22, 0.06, seg["torso"]), look, (0, 0, 0), id=p + "PelvisModel"),
         chest] + legs)
     pelvis["components"] = [
         {"type": "BoxCollider", "size": [0.34, 0.2, 0.22]},
@@ -543,7 +555,7 @@ def enemy(i):
     d_local = mat_vec(transpose(ry), d_world)
     muzzle = node("Muzzle", m_local, rotation=look_euler(d_local), id=p + "Muzzle",
                   components=[{"type": "DebugDrawLine"}, {"type": "DebugDrawSphere"}])
-    pelvis, groups = skeleton(p, "Ragdoll", "enemy", [rifle_obj])
+    pelvis, groups = skeleton(p, "Ragdoll", "enemy", [rifle_obj], FAR_DETAIL)
     look = {"type": "UniformColors",
             "uniformColor": [0.32, 0.3, 0.3, 1], "vestColor": [0.7, 0.2, 0.16, 1],
             "skinColor": [0.86, 0.64, 0.48, 1], "helmetColor": [0.15, 0.15, 0.17, 1],
@@ -598,7 +610,7 @@ TARGET_AHEAD = 6.0
 
 # ---------------------------------------------------------------- the track
 
-def sandbag_wall(name, position, length, rows=2, rotation=0):
+def sandbag_wall(name, position, length, rows=2, rotation=0, shadows=True):
     bags = []
     bag = 0.34
     n = max(2, int(round(length / bag)))
@@ -607,7 +619,7 @@ def sandbag_wall(name, position, length, rows=2, rotation=0):
         for k in range(n - r % 2):
             x = -length / 2 + bag / 2 + k * step + (step / 2 if r % 2 else 0)
             bags.append(part("Bag", mesh("roundedbox", bag, 0.19, 0.34, 0.08, 1), "sandbag",
-                             (x, 0.095 + r * 0.18, 0), rotation=(0, 6 * ((k + r) % 3 - 1), 0)))
+                             (x, 0.095 + r * 0.18, 0), rotation=(0, 6 * ((k + r) % 3 - 1), 0), shadows=shadows))
     w = node(name, position, children=bags, rotation=(0, rotation, 0))
     w["components"] = [{"type": "BoxCollider", "size": vec(length, 0.18 * rows + 0.02, 0.36),
                         "center": vec(0, 0.09 * rows + 0.01, 0)}]
@@ -643,6 +655,55 @@ def rock(name, position, s=0.5):
     return part(name, mesh("sphere", s, 10), "rock", position, scale=vec(1.3, 0.6, 1))
 
 
+# What the run's camera can ever see. It only moves down the track (x, y and
+# pitch fixed, z from the start to the last stop), so a prop beside the track
+# near the start, or behind the camera, is never in view. Such a prop needs no
+# shadow either when its shadow on the ground is never in view: the shadow map
+# draws every caster, seen or not, every frame. Checked with a wider frame than
+# the portrait screen (3:4) and a margin, so another phone shape loses nothing.
+SUN = norm([-0.32, -0.766, 0.557])  # the main scene's light: pitch 50, yaw -30
+CAM_Z = (-2.0, ENEMY_Z[2] - STOP - 2.0 + 6.0)  # the start to past the last stop
+
+
+def ever_seen(lo, hi, margin=0.3, aspect=0.75):
+    tan_v = math.tan(math.radians(30))
+    tan_h = tan_v * aspect
+    fwd = [0, -math.sin(math.radians(CAM_PITCH)), math.cos(math.radians(CAM_PITCH))]
+    up = [0, math.cos(math.radians(CAM_PITCH)), math.sin(math.radians(CAM_PITCH))]
+    points = []
+    for fx in (0, 0.5, 1):
+        for fy in (0, 0.5, 1):
+            for fz in (0, 0.5, 1):
+                q = [lo[0] + fx * (hi[0] - lo[0]), lo[1] + fy * (hi[1] - lo[1]), lo[2] + fz * (hi[2] - lo[2])]
+                points.append(q)
+                t = q[1] / -SUN[1]  # where the sun ray through q meets the ground
+                points.append([q[0] + t * SUN[0], 0, q[2] + t * SUN[2]])
+    zc = CAM_Z[0]
+    while zc <= CAM_Z[1]:
+        for q in points:
+            d = [q[0] - CAM[0], q[1] - CAM[1], q[2] - zc]
+            depth = dot(d, fwd)
+            if depth > 0.1 and abs(d[0]) <= depth * tan_h + margin and abs(dot(d, up)) <= depth * tan_v + margin:
+                return True
+        zc += 0.25
+    return False
+
+
+def shadows_only_if_seen(obj, lo, hi):
+    """Turns off the shadows of `obj` (all its parts) when neither it nor its
+    shadow is ever in the camera's view; returns obj."""
+    if ever_seen(lo, hi):
+        return obj
+    stack = [obj]
+    while stack:
+        o = stack.pop()
+        for c in o.get("components", []):
+            if c.get("type") == "MeshRenderer":
+                c["castShadows"] = False
+        stack += o.get("children", [])
+    return obj
+
+
 def track():
     objs = [
         {"name": "Ground", "position": [0, -0.1, 28], "components": [
@@ -666,13 +727,21 @@ def track():
     # Walls of sandbags along the sides, and scenery.
     for k, z in enumerate([3, 9, 21, 27, 37, 43, 55]):
         side = -1 if k % 2 else 1
-        objs.append(sandbag_wall("Side%d" % k, (side * 3.05, 0, z), 2.6, rotation=90))
+        # The sun shines from behind the camera's right: a left wall's shadow
+        # falls on the grass behind it, hidden by the wall from the camera.
+        x = side * 3.05
+        objs.append(shadows_only_if_seen(sandbag_wall("Side%d" % k, (x, 0, z), 2.6, rotation=90, shadows=side > 0),
+                                         (x - 0.2, 0, z - 1.3), (x + 0.2, 0.38, z + 1.3)))
     for k, z in enumerate(range(-4, 70, 5)):
-        objs.append(tree("TreeL%d" % k, (-5.2 - (k % 3) * 1.3, 0, z + (k % 2) * 2), 3.0 + (k % 4) * 0.5, k % 2 == 0))
-        objs.append(tree("TreeR%d" % k, (5.4 + ((k + 1) % 3) * 1.2, 0, z + 1 + (k % 2)), 2.8 + ((k + 2) % 4) * 0.5,
-                         k % 2 == 1))
+        for name, x, tz, h, light in (
+                ("TreeL%d" % k, -5.2 - (k % 3) * 1.3, z + (k % 2) * 2, 3.0 + (k % 4) * 0.5, k % 2 == 0),
+                ("TreeR%d" % k, 5.4 + ((k + 1) % 3) * 1.2, z + 1 + (k % 2), 2.8 + ((k + 2) % 4) * 0.5, k % 2 == 1)):
+            r = h * 0.3
+            objs.append(shadows_only_if_seen(tree(name, (x, 0, tz), h, light), (x - r, 0, tz - r), (x + r, h * 0.87, tz + r)))
     for k, z in enumerate(range(0, 64, 7)):
-        objs.append(rock("Rock%d" % k, ((-4.0 if k % 2 else 4.1), 0.05, z + 2.5), 0.35 + (k % 3) * 0.12))
+        x, s = (-4.0 if k % 2 else 4.1), 0.35 + (k % 3) * 0.12
+        objs.append(shadows_only_if_seen(rock("Rock%d" % k, (x, 0.05, z + 2.5), s),
+                                         (x - 1.3 * s, 0, z + 2.5 - s), (x + 1.3 * s, 0.05 + 0.6 * s, z + 2.5 + s)))
     # A finish post past the last enemy.
     objs.append(node("Finish", (0, 0, ENEMY_Z[2] + 9), children=[
         part("PostL", mesh("cylinder", 0.08, 3, 8), "wood", (-2.2, 1.5, 0)),
