@@ -277,9 +277,16 @@ void GlRenderer::Impl::Render(Scene& scene) {
     glActiveTexture(GL_TEXTURE0);
 
     if (cameras.empty()) DrawSky({0.55f, 0.75f, 0.95f, 1}, {0.93f, 0.90f, 0.85f, 1});
+    // Every camera draws the whole screen, and one that clears paints its sky
+    // behind its meshes over all of it: the cameras below the last clearing one
+    // would be drawn only to be covered, so the passes start there.
+    size_t from = 0;
+    for (size_t i = 0; i < cameras.size(); ++i)
+        if (cameras[i]->clearColor) from = i;
+    stats.camerasCovered = static_cast<int>(from);
     bool first = true;
-    for (const Camera* c : cameras) {
-        CameraPass(*c, first);
+    for (size_t i = from; i < cameras.size(); ++i) {
+        CameraPass(*cameras[i], first);
         first = false;
     }
     DrawUi(scene);

@@ -30,6 +30,7 @@ struct RenderStats {
     int objects = 0;  // active objects of the scene
     int meshes = 0;   // mesh renderers drawn (after culling), over all cameras
     int cameras = 0;
+    int camerasCovered = 0;  // cameras not drawn: a later camera that clears covers the whole screen
     int textureUploads = 0;  // textures (re)uploaded this frame
     bool shadowMapKept = false;  // the shadow map of an earlier frame still held (nothing it shows moved)
     float frameMs = 0;     // time between frames, smoothed

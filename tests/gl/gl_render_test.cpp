@@ -357,7 +357,7 @@ TEST_F(GlTest, ScreenAndWorldTextDrawGlyphs) {
 
 TEST_F(GlTest, ParticlesAndCamerasInDepthOrder) {
     Scene& s = NewScene();
-    AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
+    GameObject& low = AddCamera(s, {0, 0, -4}, {0, 0, 0}, kSkyTop, kSkyBottom);
     Frame sky = Draw();
     GameObject& fx_go = s.CreateObject("Sparks");
     ParticleEffect& fx = fx_go.AddComponent<ParticleEffect>();
@@ -376,9 +376,19 @@ TEST_F(GlTest, ParticlesAndCamerasInDepthOrder) {
     Frame covered = Draw();
     Rgb c = covered.At(5, 5);
     EXPECT_GT(c.r, 200) << c;
+    // ...so the lower one is not drawn at all, and the frame is the one the top
+    // camera draws alone.
+    EXPECT_EQ(gl_->stats().camerasCovered, 1);
+    fx.Stop(true);
+    Frame covered_still = Draw();
+    low.SetActive(false);
+    EXPECT_EQ(Draw().Differing(covered_still, 0), 0);
+    low.SetActive(true);
+    fx.Emit(40);
     // ...unless it does not clear: then the lower camera's sky shows through.
     top.GetComponent<Camera>()->clearColor = false;
     Frame layered = Draw();
+    EXPECT_EQ(gl_->stats().camerasCovered, 0);
     Rgb l = layered.At(5, 5);
     EXPECT_LT(l.r, 60) << l;
     EXPECT_GT(l.b, 120) << l;
