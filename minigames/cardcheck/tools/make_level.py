@@ -245,7 +245,9 @@ HEAD_SEG = 24   # segments of heads, hair and caps
 
 def hair_parts(p, hair):
     style = p["style"]
-    parts = [part("HairCap", prop("sphere", HEAD_R * 1.06), hair, (0, 0.035, -0.012), scale=(1, 0.9, 1))]
+    # The hair cap hugs the skull: its shadow is the skull's, two centimetres taller.
+    parts = [part("HairCap", prop("sphere", HEAD_R * 1.06), hair, (0, 0.035, -0.012), scale=(1, 0.9, 1),
+                  shadows=False)]
     if style == "long":
         parts.append(part("HairBack", prop("roundedbox", 0.25, 0.3, 0.09, 0.04), hair, (0, -0.06, -0.08)))
     elif style == "bun":
