@@ -129,19 +129,25 @@ def mesh(kind, *sizes):
     return "primitive/" + kind + "/" + "x".join(str(num(s)) for s in sizes)
 
 
-def prop(kind, *sizes):
+def prop(kind, *sizes, seg=None):
     """A round primitive tessellated for its size in world units: people and desk props are
     small on screen, so a sphere or capsule of 24 segments spends triangles nobody sees.
-    Heads and caps keep the full count: the person at the counter fills the screen."""
+    Heads and caps keep HEAD_SEG: the person at the counter fills the screen and their
+    outline must stay round. `seg` overrides the count (steps for a rounded box) where a
+    part is seen closer or further than its size says."""
     r = sizes[0] if sizes else 0.5
     if kind == "sphere":
-        return mesh(kind, *sizes) if r >= 0.09 else mesh(kind, r, 12 if r >= 0.04 else 8)
+        if seg is None:
+            seg = HEAD_SEG if r >= 0.09 else 10 if r >= 0.04 else 8
+        return mesh(kind, r, seg)
     if kind == "capsule":
-        return mesh(kind, sizes[0], sizes[1], 12 if r >= 0.03 else 8)
+        return mesh(kind, sizes[0], sizes[1], seg or (12 if r >= 0.03 else 8))
     if kind in ("cylinder", "cone"):
-        return mesh(kind, *sizes) if r >= 0.08 else mesh(kind, sizes[0], sizes[1], 12 if r >= 0.025 else 8)
+        if seg is None:
+            seg = HEAD_SEG if r >= 0.08 else 12 if r >= 0.025 else 8
+        return mesh(kind, sizes[0], sizes[1], seg)
     if kind == "roundedbox":
-        return mesh(kind, *sizes[:4], 2 if sizes[3] >= 0.05 else 1)
+        return mesh(kind, *sizes[:4], seg or (2 if sizes[3] >= 0.05 else 1))
     return mesh(kind, *sizes)
 
 
@@ -234,11 +240,14 @@ HIP_Y = 0.9
 THIGH, SHIN = 0.43, 0.41
 TORSO_H = 0.56
 HEAD_R = 0.115
+HEAD_SEG = 24   # segments of heads, hair and caps
 
 
 def hair_parts(p, hair):
     style = p["style"]
-    parts = [part("HairCap", prop("sphere", HEAD_R * 1.06), hair, (0, 0.035, -0.012), scale=(1, 0.9, 1))]
+    # The hair cap hugs the skull: its shadow is the skull's, two centimetres taller.
+    parts = [part("HairCap", prop("sphere", HEAD_R * 1.06), hair, (0, 0.035, -0.012), scale=(1, 0.9, 1),
+                  shadows=False)]
     if style == "long":
         parts.append(part("HairBack", prop("roundedbox", 0.25, 0.3, 0.09, 0.04), hair, (0, -0.06, -0.08)))
     elif style == "bun":
@@ -256,10 +265,11 @@ def hat_parts(p):
                  part("CapTop", prop("cylinder", HEAD_R * 1.25, 0.035), c, (0, 0.115, -0.01)),
                  part("Visor", prop("roundedbox", 0.2, 0.014, 0.09, 0.006), colour("0b0b0e"),
                       (0, 0.055, 0.105), rotation=(12, 0, 0)),
-                 part("CapTrim", prop("cylinder", HEAD_R * 1.055, 0.012), colour("111111"), (0, 0.057, 0))]
+                 part("CapTrim", prop("cylinder", HEAD_R * 1.055, 0.012), colour("111111"), (0, 0.057, 0),
+                      shadows=False)]
         if p.get("badge"):
             parts.append(part("CapBadge", prop("roundedbox", 0.04, 0.04, 0.01, 0.008), colour("f5c542"),
-                              (0, 0.09, HEAD_R * 1.05)))
+                              (0, 0.09, HEAD_R * 1.05), shadows=False))
         return parts
     if kind == "flat":
         return [part("Cap", prop("sphere", HEAD_R * 1.1), c, (0, 0.07, -0.005), scale=(1, 0.42, 1.05)),
@@ -295,8 +305,8 @@ def person(k, p):
             part("Nose", prop("sphere", 0.018), skin_dark, (0, -0.01, HEAD_R * 0.95), shadows=False),
             part("Mouth", prop("roundedbox", 0.04, 0.008, 0.01, 0.003), colour("8a3a3a"),
                  (0, -0.05, HEAD_R * 0.86), shadows=False),
-            part("EarL", prop("sphere", 0.025), skin, (-HEAD_R * 0.92, 0, 0), scale=(0.5, 1, 0.8)),
-            part("EarR", prop("sphere", 0.025), skin, (HEAD_R * 0.92, 0, 0), scale=(0.5, 1, 0.8)),
+            part("EarL", prop("sphere", 0.025), skin, (-HEAD_R * 0.92, 0, 0), scale=(0.5, 1, 0.8), shadows=False),
+            part("EarR", prop("sphere", 0.025), skin, (HEAD_R * 0.92, 0, 0), scale=(0.5, 1, 0.8), shadows=False),
         ] + hair_parts(p, hair) + hat_parts(p)),
     ])
 
@@ -305,7 +315,7 @@ def person(k, p):
         return node("Arm" + side, (s * 0.235, TORSO_H - 0.06, 0), [
             part("Sleeve", prop("capsule", 0.055, 0.32), sleeve, (0, -0.13, 0)),
             node("Forearm" + side, (0, -0.27, 0), [
-                part("Lower", prop("capsule", 0.047, 0.28), coat_or(p, sleeve, skin), (0, -0.12, 0)),
+                part("Lower", prop("capsule", 0.047, 0.28, seg=10), coat_or(p, sleeve, skin), (0, -0.12, 0)),
                 part("Hand", prop("sphere", 0.05), skin, (0, -0.27, 0.01), scale=(0.8, 1, 0.9)),
             ]),
         ], rotation=(0, 0, -s * 4))
@@ -313,9 +323,9 @@ def person(k, p):
     def leg(side):
         s = -1 if side == "L" else 1
         return node("Leg" + side, (s * 0.1, 0, 0), [
-            part("Thigh", prop("capsule", 0.075, THIGH + 0.08), trousers, (0, -THIGH / 2, 0)),
+            part("Thigh", prop("capsule", 0.075, THIGH + 0.08, seg=8), trousers, (0, -THIGH / 2, 0)),
             node("Shin" + side, (0, -THIGH, 0), [
-                part("Calf", prop("capsule", 0.065, SHIN + 0.04), trousers, (0, -SHIN / 2, 0)),
+                part("Calf", prop("capsule", 0.065, SHIN + 0.04, seg=8), trousers, (0, -SHIN / 2, 0)),
                 part("Shoe", prop("roundedbox", 0.11, 0.07, 0.24, 0.03), shoes, (0, -SHIN - 0.035, 0.04)),
             ]),
         ])
@@ -323,14 +333,14 @@ def person(k, p):
     torso_parts = [
         part("Chest", prop("roundedbox", 0.42, 0.4, 0.24, 0.08), shirt, (0, TORSO_H - 0.22, 0)),
         part("Belly", prop("roundedbox", 0.38, 0.2, 0.22, 0.07), shirt, (0, 0.12, 0)),
-        part("Belt", prop("roundedbox", 0.39, 0.05, 0.23, 0.02), colour("1a1a1a"), (0, 0.03, 0)),
-        part("Pelvis", prop("roundedbox", 0.36, 0.1, 0.21, 0.05), trousers, (0, -0.03, 0)),
+        part("Belt", prop("roundedbox", 0.39, 0.05, 0.23, 0.02), colour("1a1a1a"), (0, 0.03, 0), shadows=False),
+        part("Pelvis", prop("roundedbox", 0.36, 0.1, 0.21, 0.05, seg=1), trousers, (0, -0.03, 0)),
     ]
     if p.get("badge"):
         torso_parts += [part("ChestBadge", prop("roundedbox", 0.06, 0.07, 0.015, 0.01), colour("f5c542"),
-                             (-0.1, TORSO_H - 0.16, 0.125)),
+                             (-0.1, TORSO_H - 0.16, 0.125), shadows=False),
                         part("Patch", prop("roundedbox", 0.07, 0.04, 0.015, 0.01), colour("d0d7e6"),
-                             (0.1, TORSO_H - 0.14, 0.125))]
+                             (0.1, TORSO_H - 0.14, 0.125), shadows=False)]
     if p.get("coat"):
         coat = colour("8a6a42")
         torso_parts += [part("CoatL", prop("roundedbox", 0.2, 0.62, 0.26, 0.06), coat, (-0.11, TORSO_H - 0.36, 0.005)),
@@ -492,11 +502,11 @@ def card_faces():
 def card_object():
     # Behind the faces, the card's own back: what leaves the counter once
     # the faces are hidden.
-    back = [part("Back", mesh("roundedbox", CARD_W, CARD_H, 0.006, 0.012), colour("dde5ef"), (0, 0, 0.0045)),
+    back = [part("Back", mesh("roundedbox", CARD_W, CARD_H, 0.006, 0.012, 1), colour("dde5ef"), (0, 0, 0.0045)),
             part("Stripe", mesh("box", CARD_W * 0.995, CARD_H * 0.16, 0.001), colour("2b3340"),
-                 (0, CARD_H * 0.25, 0.0012)),
-            part("Chip", mesh("roundedbox", CARD_W * 0.12, CARD_H * 0.17, 0.001, 0.004), colour("d6b04a"),
-                 (-CARD_W * 0.3, -CARD_H * 0.12, 0.0012))]
+                 (0, CARD_H * 0.25, 0.0012), shadows=False),
+            part("Chip", mesh("roundedbox", CARD_W * 0.12, CARD_H * 0.17, 0.001, 0.004, 1), colour("d6b04a"),
+                 (-CARD_W * 0.3, -CARD_H * 0.12, 0.0012), shadows=False)]
     return {"id": "cardObject", "name": "CardObject", "position": vec(*CARD_AWAY), "rotation": [num(CARD_TILT), 0, 0],
             "children": back + card_faces()}
 
@@ -532,7 +542,7 @@ def button_panel():
             "children": [
                 part("Cap", mesh("cylinder", BUTTON_R, 0.0058), colour(cap), (0.0001, 0, 0), rotation=(0, 0, 90)),
                 part("Dome", mesh("sphere", BUTTON_R * 0.97), colour(cap), (0.003, 0, 0), rotation=(0, 0, 90),
-                     scale=(1, 0.17, 1)),
+                     scale=(1, 0.17, 1), shadows=False),
                 text3d("Glyph", glyph, 0.0088, [1, 1, 1, 1], (0.0041, 0.0002, 0), rotation=(0, -90, 0)),
             ],
         }, [part(name + "Rim", mesh("cylinder", BUTTON_R * 1.18, 0.0012), colour(rim),
@@ -541,7 +551,7 @@ def button_panel():
 
     t, t_extra = button("True", -1, "2fb559", "15562a", "\u2714", "POLICE")
     f, f_extra = button("False", 1, "e0473c", "6b1a14", "\u2718", "NOT POLICE")
-    console = part("Console", mesh("roundedbox", 0.004, 0.0215, 0.031, 0.0012), colour("2b3340"),
+    console = part("Console", mesh("roundedbox", 0.004, 0.0215, 0.031, 0.0012, 2), colour("2b3340"),
                    (SURFACE_X - 0.002, -0.0012, 0))
     return {"id": "buttonPanel", "name": "ButtonPanel", "position": vec(*origin), "rotation": vec(*rot),
             "scale": PANEL_SCALE, "children": [console] + t_extra + f_extra + [t, f]}
@@ -555,19 +565,19 @@ def counter():
         # The desk top has a collider: a press on it (not on a button) is a
         # press on something else and changes nothing.
         {"name": "Desk", "position": vec(0, COUNTER_TOP - 0.03, (COUNTER_NEAR + COUNTER_FAR) / 2),
-         "components": [{"type": "MeshRenderer", "mesh": mesh("roundedbox", 1.9, 0.06, depth, 0.02),
+         "components": [{"type": "MeshRenderer", "mesh": mesh("roundedbox", 1.9, 0.06, depth, 0.02, 1),
                          "material": material("desk", hexcol("c08a58"), tex="tex/noise/12")},
                         {"type": "BoxCollider", "size": vec(1.9, 0.06, depth)}]},
-        part("DeskEdge", mesh("roundedbox", 1.92, 0.05, 0.05, 0.02), wood_dark, (0, COUNTER_TOP - 0.045, COUNTER_NEAR)),
+        part("DeskEdge", mesh("roundedbox", 1.92, 0.05, 0.05, 0.02, 1), wood_dark, (0, COUNTER_TOP - 0.045, COUNTER_NEAR)),
         part("Front", mesh("box", 1.9, COUNTER_TOP - 0.06, 0.06), wood, (0, (COUNTER_TOP - 0.06) / 2, COUNTER_FAR)),
         part("FrontStripe", mesh("box", 1.92, 0.06, 0.065), colour("2f6fd6"), (0, COUNTER_TOP - 0.2, COUNTER_FAR)),
-        part("Ledge", mesh("roundedbox", 1.9, 0.04, 0.2, 0.015), wood_dark, (0, COUNTER_TOP + 0.02, COUNTER_FAR + 0.02)),
+        part("Ledge", mesh("roundedbox", 1.9, 0.04, 0.2, 0.015, 1), wood_dark, (0, COUNTER_TOP + 0.02, COUNTER_FAR + 0.02)),
         # The window frame: two posts and a beam, with a sign over the window.
-        part("PostL", mesh("roundedbox", 0.09, 1.2, 0.09, 0.02), glass_frame, (-0.62, COUNTER_TOP + 0.6, COUNTER_FAR),
+        part("PostL", mesh("roundedbox", 0.09, 1.2, 0.09, 0.02, 1), glass_frame, (-0.62, COUNTER_TOP + 0.6, COUNTER_FAR),
              shadows=False),
-        part("PostR", mesh("roundedbox", 0.09, 1.2, 0.09, 0.02), glass_frame, (0.62, COUNTER_TOP + 0.6, COUNTER_FAR),
+        part("PostR", mesh("roundedbox", 0.09, 1.2, 0.09, 0.02, 1), glass_frame, (0.62, COUNTER_TOP + 0.6, COUNTER_FAR),
              shadows=False),
-        part("Beam", mesh("roundedbox", 1.34, 0.12, 0.1, 0.02), glass_frame, (0, 1.98, COUNTER_FAR), shadows=False),
+        part("Beam", mesh("roundedbox", 1.34, 0.12, 0.1, 0.02, 1), glass_frame, (0, 1.98, COUNTER_FAR), shadows=False),
         # A stamp, a pen and a tray on the desk, out of the way of the card and the buttons.
         part("Tray", prop("roundedbox", 0.22, 0.025, 0.16, 0.01), metal, (-0.5, COUNTER_TOP + 0.012, 0.7)),
         part("Stamp", prop("cylinder", 0.03, 0.07), colour("c0392b"), (0.48, COUNTER_TOP + 0.035, 0.72)),
@@ -584,24 +594,26 @@ def hall():
     stanchions = []
     for k, x in enumerate([-1.6, -1.05, -0.5]):
         stanchions.append(part("Stanchion%d" % k, prop("cylinder", 0.03, 0.95), post, (x, 0.475, 3.35)))
-        stanchions.append(part("StanchionBase%d" % k, prop("cylinder", 0.12, 0.03), post, (x, 0.015, 3.35)))
+        stanchions.append(part("StanchionBase%d" % k, prop("cylinder", 0.12, 0.03, seg=16), post, (x, 0.015, 3.35)))
     for k, x in enumerate([-1.325, -0.775]):
         stanchions.append(part("Belt%d" % k, mesh("box", 0.55, 0.05, 0.01), belt, (x, 0.86, 3.35)))
     return node("Hall", children=[
         part("Floor", mesh("plane", 14, 14), floor_mat, (0, 0, 4), shadows=False),
-        part("BackWall", mesh("box", 12, 6, 0.2), wall, (0, 3, 6.6)),
+        # The light comes from behind the player's right: the back wall and the left
+        # wall throw their shadows out of the room, the right wall's falls inside.
+        part("BackWall", mesh("box", 12, 6, 0.2), wall, (0, 3, 6.6), shadows=False),
         part("WallBand", mesh("box", 12, 0.5, 0.05), colour("2f6fd6"), (0, 1.15, 6.48)),
-        part("SideWallL", mesh("box", 0.2, 6, 8), wall, (-3.2, 3, 3)),
+        part("SideWallL", mesh("box", 0.2, 6, 8), wall, (-3.2, 3, 3), shadows=False),
         part("SideWallR", mesh("box", 0.2, 6, 8), wall, (3.2, 3, 3)),
         # No lettering on the back wall: it would show through the start panel's title.
         part("Clock", mesh("cylinder", 0.28, 0.05), colour("f4f4f4"), (-1.2, 2.4, 6.47), rotation=(90, 0, 0)),
-        part("ClockRim", mesh("torus", 0.28, 0.03), colour("1d2f57"), (-1.2, 2.4, 6.44), rotation=(90, 0, 0)),
+        part("ClockRim", mesh("torus", 0.28, 0.03, 32, 6), colour("1d2f57"), (-1.2, 2.4, 6.44), rotation=(90, 0, 0)),
         part("ClockHand", mesh("box", 0.03, 0.2, 0.01), colour("1a1a1a"), (-1.2, 2.47, 6.42)),
         part("ClockHand2", mesh("box", 0.14, 0.025, 0.01), colour("1a1a1a"), (-1.14, 2.4, 6.42)),
-        part("DoorExit", mesh("roundedbox", 1.1, 2.2, 0.08, 0.03), colour("5a6b7d"), (2.2, 1.1, 6.45)),
-        part("ExitSign", mesh("roundedbox", 0.6, 0.22, 0.04, 0.02), colour("2e9e5b"), (2.2, 2.45, 6.42)),
+        part("DoorExit", mesh("roundedbox", 1.1, 2.2, 0.08, 0.03, 1), colour("5a6b7d"), (2.2, 1.1, 6.45)),
+        part("ExitSign", mesh("roundedbox", 0.6, 0.22, 0.04, 0.02, 1), colour("2e9e5b"), (2.2, 2.45, 6.42)),
         text3d("ExitText", "EXIT", 0.14, [1, 1, 1, 1], (2.2, 2.45, 6.39)),
-        part("Plant", mesh("sphere", 0.35), colour("3f8f4a"), (-2.6, 0.85, 5.8)),
+        part("Plant", mesh("sphere", 0.35, 16), colour("3f8f4a"), (-2.6, 0.85, 5.8)),
         part("PlantPot", mesh("cylinder", 0.22, 0.5), colour("b5651d"), (-2.6, 0.25, 5.8)),
     ] + stanchions)
 
