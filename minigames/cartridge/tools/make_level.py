@@ -35,7 +35,6 @@ MATERIALS = {
     "green-tip": {"_Color": [0.18, 0.66, 0.3, 1]},
     "bench": {"_Color": [0.78, 0.53, 0.33, 1], "tex": "tex/noise/31"},
     "bench-edge": {"_Color": [0.56, 0.35, 0.2, 1]},
-    "wall": {"_Color": [0.3, 0.5, 0.58, 1], "tex": "tex/noise/7"},
     "wall-trim": {"_Color": [0.2, 0.33, 0.4, 1]},
     "box": {"_Color": [0.36, 0.46, 0.24, 1]},
     "box-inside": {"_Color": [0.24, 0.31, 0.16, 1]},
@@ -54,10 +53,14 @@ MATERIALS = {
 def write_materials():
     folder = os.path.join(ASSETS, "materials", "cartridge")
     os.makedirs(folder, exist_ok=True)
-    for name, m in MATERIALS.items():
+    for name, m in list(MATERIALS.items()) + wall_looks():
         doc = {"shader": "standard", "colors": {"_Color": m["_Color"]}}
         if "tex" in m:
             doc["textures"] = {"_MainTex": m["tex"]}
+        if "st" in m:
+            doc["vectors"] = {"_MainTex_ST": [num(v) for v in m["st"]]}
+        if "keywords" in m:
+            doc["keywords"] = m["keywords"]
         with open(os.path.join(folder, name + ".json"), "w") as f:
             json.dump(doc, f)
             f.write("\n")
@@ -404,11 +407,44 @@ def powder():
 
 # ---------------------------------------------------------------- room and camera
 
+# The back wall, 9 x 7 from just under the bench top, in two bands: the lower
+# one takes the shadows of the press, the shelf and the rack as it lifts away,
+# the upper one is above any shadow that reaches the wall and skips the shadow
+# lookup (most of what a wall pixel costs on a software rasteriser). The bands
+# overlap a little (no seam) and share one stretch of the texture.
+WALL_SIZE = (9.0, 7.0, 0.2)
+WALL_BOTTOM = BENCH_Y - 0.2
+WALL_Z = 3.9
+WALL_SHADOW_TOP = 4.1  # above the wall's bottom
+WALL_OVERLAP = 0.02
+WALL_BANDS = (("Wall", "wall", 0.0, WALL_SHADOW_TOP + WALL_OVERLAP, True),
+              ("WallHigh", "wall-high", WALL_SHADOW_TOP - WALL_OVERLAP, WALL_SIZE[1], False))
+
+
+WALL_LOOK = {"_Color": [0.3, 0.5, 0.58, 1], "tex": "tex/noise/7"}
+
+
+def wall_looks():
+    looks = []
+    for _, mat, y0, y1, shadows in WALL_BANDS:
+        look = dict(WALL_LOOK, st=(1, (y1 - y0) / WALL_SIZE[1], 0, y0 / WALL_SIZE[1]))
+        if not shadows:
+            look["keywords"] = ["_RECEIVE_SHADOWS_OFF"]
+        looks.append((mat, look))
+    return looks
+
+
+def wall():
+    return [part(name, mesh("box", WALL_SIZE[0], y1 - y0, WALL_SIZE[2]), mat,
+                 (0, WALL_BOTTOM + (y0 + y1) / 2, WALL_Z), shadows=False)
+            for name, mat, y0, y1, _ in WALL_BANDS]
+
+
 def room():
     return node("Workshop", (0, 0, 0), [
         part("Bench", mesh("box", 6.5, 0.3, 6.0), "bench", (0, BENCH_Y - 0.15, 0.8), shadows=False),
         part("BenchEdge", mesh("box", 6.6, 0.12, 0.14), "bench-edge", (0, BENCH_Y - 0.2, -2.2), shadows=False),
-        part("Wall", mesh("box", 9.0, 7.0, 0.2), "wall", (0, BENCH_Y + 3.3, 3.9), shadows=False),
+        *wall(),
         part("WallTrim", mesh("box", 9.0, 0.16, 0.12), "wall-trim", (0, BENCH_Y + 0.08, 3.78), shadows=False),
         # Shelf with a few spare boxes and a powder can, out of the way.
         part("Shelf", mesh("box", 2.2, 0.08, 0.5), "bench-edge", (-2.0, 2.3, 3.55)),

@@ -336,6 +336,38 @@ def cube(c, h):
 # Floor of the room, below where the boxes wait and dock.
 GROUND_Y = min(RIG1["arrive_w"][1], RIG2["arrive_w"][1]) - BOX_H / 2 - 0.35
 
+# The floor, 60 x 40 around the stand, in two strips: the near one takes the
+# shadows of the table, the stand and the boxes (their shows included), the far
+# one lies beyond where any of them can throw one and skips the shadow lookup,
+# which is most of what a floor pixel costs on a software rasteriser. The strips
+# overlap a little (no seam) and their tiling continues one checker.
+GROUND_SIZE = (60.0, 40.0)
+GROUND_Z = (-21.5, 18.5)
+GROUND_SHADOW_END_Z = 7.5
+GROUND_TILES = (12, 8)
+GROUND_OVERLAP = 0.05
+GROUND_STRIPS = (("Ground", "ground", GROUND_Z[0], GROUND_SHADOW_END_Z + GROUND_OVERLAP),
+                 ("GroundFar", "ground-far", GROUND_SHADOW_END_Z - GROUND_OVERLAP, GROUND_Z[1]))
+
+
+def ground_look(z0, z1, shadows):
+    """The floor's material for the strip from z0 to z1: the checker carries on across strips."""
+    tiles_z = GROUND_TILES[1] * (z1 - z0) / GROUND_SIZE[1]
+    offset_z = GROUND_TILES[1] * (z0 - GROUND_Z[0]) / GROUND_SIZE[1]
+    m = {"shader": "standard", "colors": {"_Color": [0.62, 0.67, 0.72, 1]},
+         "textures": {"_MainTex": "tex/checker/d8dde2/c6ccd3/2"},
+         "vectors": {"_MainTex_ST": [GROUND_TILES[0], round(tiles_z, 5), 0, round(offset_z, 5)]}}
+    if not shadows:
+        m["keywords"] = ["_RECEIVE_SHADOWS_OFF"]
+    return m
+
+
+def ground():
+    return [obj(name, (0, GROUND_Y, (z0 + z1) / 2),
+                comps=[renderer("primitive/plane/%gx%g" % (GROUND_SIZE[0], round(z1 - z0, 4)), mat, False)])
+            for name, mat, z0, z1 in GROUND_STRIPS]
+
+
 # ---------------------------------------------------------------- scene data
 MAT = "materials/pillbox/"
 
@@ -704,7 +736,7 @@ def level():
         obj("Column", (0, (BODY_BOTTOM - 0.2 + GROUND_Y) / 2, 0.3),
             comps=[renderer("primitive/cylinder/0.22x%g" % round(BODY_BOTTOM - 0.2 - GROUND_Y, 3), "stand")]),
         obj("Foot", (0, GROUND_Y + 0.05, 0.3), comps=[renderer("primitive/cylinder/0.9x0.1", "stand")]),
-        obj("Ground", (0, GROUND_Y, -1.5), comps=[renderer("primitive/plane/60x40", "ground", False)])])
+        *ground()])
 
     canvas = obj("CanvasGameplay", id="canvas",
                  comps=[{"type": "Canvas", "referenceResolution": [1080, 1920], "match": 0.5, "sortOrder": 10}],
@@ -769,8 +801,8 @@ MATERIALS = {
     "boardrim": {"shader": "unlit", "colors": {"_Color": [0.93, 0.72, 0.28, 1]}},
     # The room: a dark steel stand on a plank floor.
     "stand": {"shader": "standard", "colors": {"_Color": [1, 1, 1, 1]}, "textures": {"_MainTex": "tex/metal/4a4f57"}},
-    "ground": {"shader": "standard", "colors": {"_Color": [0.62, 0.67, 0.72, 1]},
-               "textures": {"_MainTex": "tex/checker/d8dde2/c6ccd3/2"}, "vectors": {"_MainTex_ST": [12, 8, 0, 0]}},
+    "ground": ground_look(*GROUND_STRIPS[0][2:], shadows=True),
+    "ground-far": ground_look(*GROUND_STRIPS[1][2:], shadows=False),
 }
 
 
