@@ -164,9 +164,11 @@ Attempt CheckAndPrepare(sqlite3* db, const StoreSchema& s, bool read_only) {
     return a;
 }
 
-Attempt TryOpen(const fs::path& path, const StoreSchema& s) {
+// Opens `name` with `flags` and checks it; the handle is kept only when the
+// store is usable.
+Attempt OpenAndCheck(const std::string& name, int flags, const StoreSchema& s, bool read_only) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     Attempt a;
     if (rc != SQLITE_OK) {
         a.reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -174,12 +176,16 @@ Attempt TryOpen(const fs::path& path, const StoreSchema& s) {
         sqlite3_close(db);
         return a;
     }
-    a = CheckAndPrepare(db, s, /*read_only=*/false);
+    a = CheckAndPrepare(db, s, read_only);
     if (a.outcome != Outcome::Ok) {
         sqlite3_close(db);
         a.db = nullptr;
     }
     return a;
+}
+
+Attempt TryOpen(const fs::path& path, const StoreSchema& s) {
+    return OpenAndCheck(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, s, /*read_only=*/false);
 }
 
 // "file:" URI of a path, for the open flags only a URI can carry.
@@ -205,22 +211,8 @@ std::string FileUri(const fs::path& path) {
 Attempt TryOpenReadOnly(const fs::path& path, const StoreSchema& s) {
     std::error_code ec;
     const bool has_wal = fs::exists(path.string() + "-wal", ec);
-    std::string name = FileUri(path) + (has_wal ? "?mode=ro" : "?mode=ro&immutable=1");
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    Attempt a;
-    if (rc != SQLITE_OK) {
-        a.reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        a.outcome = IsDamageCode(rc) ? Outcome::Damaged : Outcome::Unusable;
-        sqlite3_close(db);
-        return a;
-    }
-    a = CheckAndPrepare(db, s, /*read_only=*/true);
-    if (a.outcome != Outcome::Ok) {
-        sqlite3_close(db);
-        a.db = nullptr;
-    }
-    return a;
+    const std::string name = FileUri(path) + (has_wal ? "?mode=ro" : "?mode=ro&immutable=1");
+    return OpenAndCheck(name, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, s, /*read_only=*/true);
 }
 
 // Copies an open database into a fresh in-memory one (closing the source).
